@@ -1,0 +1,40 @@
+# Host tree: the platform-free core, its unit tests (AddressSanitizer + UBSan) and the benchmarks.
+option(TK_SANITIZE "build the host tree with ASan and UBSan" ON)
+if(TK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+add_library(tk_core STATIC ${TK_CORE_SOURCES})
+target_include_directories(tk_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(tk_core SYSTEM PUBLIC ${TK_STB_INCLUDE} ${TK_JSON_INCLUDE})
+target_compile_definitions(tk_core PUBLIC ${TK_DEFINES})
+tk_warnings(tk_core)
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${TK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+add_executable(unit_tests ${TK_UNIT_TESTS})
+target_link_libraries(unit_tests PRIVATE tk_core GTest::gtest_main GTest::gmock)
+target_compile_definitions(unit_tests PRIVATE TK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+tk_warnings(unit_tests)
+gtest_discover_tests(unit_tests PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+
+# Benchmarks are built with the sanitizers off (bench/ has its own tree: scripts/bench.sh).
+option(TK_BENCH "build the host benchmarks" OFF)
+if(TK_BENCH)
+  find_package(benchmark REQUIRED)
+  file(GLOB TK_HOST_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+  list(FILTER TK_HOST_BENCHES EXCLUDE REGEX "_win\\.cpp$")
+  foreach(src ${TK_HOST_BENCHES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE tk_core benchmark::benchmark)
+  endforeach()
+endif()
+
+file(GLOB TK_MODULE_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/modules/*.cmake)
+foreach(module ${TK_MODULE_CMAKE})
+  include(${module})
+endforeach()

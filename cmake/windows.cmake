@@ -1,0 +1,96 @@
+# Windows tree: TilmoKesp.exe, the Windows GoogleTest binary, the Wine-driven checks and scenarios.
+set(TK_WIN_FLAGS -static -static-libgcc -static-libstdc++)
+set(TK_SYSTEM_LIBS user32 gdi32 shell32 kernel32 winhttp opengl32 comdlg32 ole32 uuid version dwmapi imm32)
+
+add_library(tk_core STATIC ${TK_CORE_SOURCES})
+target_include_directories(tk_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(tk_core SYSTEM PUBLIC ${TK_STB_INCLUDE} ${TK_JSON_INCLUDE})
+target_compile_definitions(tk_core PUBLIC ${TK_DEFINES} UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                           _WIN32_WINNT=0x0A00 WINVER=0x0A00 STBIW_WINDOWS_UTF8 STBI_WINDOWS_UTF8)
+tk_warnings(tk_core)
+
+# Dear ImGui with its Win32 and OpenGL3 backends, from Debian's source package.
+if(EXISTS ${TK_IMGUI_DIR}/imgui.h)
+  add_library(imgui STATIC
+    ${TK_IMGUI_DIR}/imgui.cpp ${TK_IMGUI_DIR}/imgui_draw.cpp ${TK_IMGUI_DIR}/imgui_tables.cpp
+    ${TK_IMGUI_DIR}/imgui_widgets.cpp ${TK_IMGUI_DIR}/imgui_demo.cpp
+    ${TK_IMGUI_DIR}/backends/imgui_impl_win32.cpp ${TK_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
+  target_include_directories(imgui SYSTEM PUBLIC ${TK_IMGUI_DIR} ${TK_IMGUI_DIR}/backends)
+  target_compile_definitions(imgui PUBLIC UNICODE _UNICODE NOMINMAX)
+  target_link_libraries(imgui PUBLIC opengl32 gdi32 dwmapi imm32)
+else()
+  message(FATAL_ERROR "Dear ImGui sources missing at ${TK_IMGUI_DIR}: run scripts/setup.sh")
+endif()
+
+add_library(tk_win STATIC ${TK_WIN_SOURCES})
+target_link_libraries(tk_win PUBLIC tk_core imgui ${TK_SYSTEM_LIBS})
+tk_warnings(tk_win)
+
+# Resources: manifest, version block, icon group (192 and 32 px PNG images) and the embedded logo.
+find_program(TK_CONVERT convert PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+find_program(TK_PYTHON python3 REQUIRED)
+set(TK_ASSET_OUT ${CMAKE_BINARY_DIR}/assets)
+add_custom_command(
+  OUTPUT ${TK_ASSET_OUT}/app.ico
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TK_ASSET_OUT}
+  COMMAND ${TK_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/make_icon.py ${CMAKE_SOURCE_DIR}/assets/logo.png ${TK_ASSET_OUT}/app.ico
+  DEPENDS ${CMAKE_SOURCE_DIR}/assets/logo.png ${CMAKE_SOURCE_DIR}/scripts/make_icon.py
+  VERBATIM)
+configure_file(${CMAKE_SOURCE_DIR}/assets/app.rc.in ${TK_ASSET_OUT}/app.rc @ONLY)
+set_source_files_properties(${TK_ASSET_OUT}/app.rc PROPERTIES OBJECT_DEPENDS
+  "${TK_ASSET_OUT}/app.ico;${CMAKE_SOURCE_DIR}/assets/app.manifest;${CMAKE_SOURCE_DIR}/assets/logo.png")
+enable_language(RC)
+
+add_executable(TilmoKesp WIN32 ${CMAKE_SOURCE_DIR}/src/main/entry_win.cpp ${TK_ASSET_OUT}/app.rc)
+target_link_libraries(TilmoKesp PRIVATE tk_win)
+target_link_options(TilmoKesp PRIVATE ${TK_WIN_FLAGS} -municode)
+tk_warnings(TilmoKesp)
+
+# The Windows GoogleTest binary: the unit tests again plus the Win32 tests, run under Wine.
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${TK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_executable(win_tests ${TK_UNIT_TESTS} ${TK_WIN_TESTS})
+target_link_libraries(win_tests PRIVATE tk_win GTest::gtest_main GTest::gmock)
+target_compile_definitions(win_tests PRIVATE TK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_options(win_tests PRIVATE ${TK_WIN_FLAGS})
+add_dependencies(win_tests TilmoKesp)
+
+# Wine fixture: one Xvfb display and one WINEPREFIX under this tree for the whole run.
+set(TK_HARNESS ${CMAKE_SOURCE_DIR}/scripts/wine-harness.sh)
+add_test(NAME wine_start COMMAND ${TK_HARNESS} start ${CMAKE_BINARY_DIR})
+add_test(NAME wine_stop COMMAND ${TK_HARNESS} stop ${CMAKE_BINARY_DIR})
+set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine LABELS "wine;e2e")
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine LABELS "wine;e2e")
+
+add_test(NAME win_tests COMMAND win_tests --gtest_color=no)
+set_tests_properties(win_tests PROPERTIES FIXTURES_REQUIRED wine LABELS wine RUN_SERIAL ON
+  ENVIRONMENT "TK_BUILD=${CMAKE_BINARY_DIR};TK_EXE=$<TARGET_FILE:TilmoKesp>;TK_SRC=${CMAKE_SOURCE_DIR}"
+  TIMEOUT 900)
+
+function(tk_script_tests label)
+  foreach(script ${ARGN})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME ${label}.${name} COMMAND bash ${script})
+    set_tests_properties(${label}.${name} PROPERTIES FIXTURES_REQUIRED wine LABELS ${label} RUN_SERIAL ON
+      ENVIRONMENT "TK_BUILD=${CMAKE_BINARY_DIR};TK_EXE=$<TARGET_FILE:TilmoKesp>;TK_SRC=${CMAKE_SOURCE_DIR};TK_WIN_TESTS=$<TARGET_FILE:win_tests>"
+      TIMEOUT 900)
+  endforeach()
+endfunction()
+tk_script_tests(wine ${TK_WINE_SCRIPTS})
+tk_script_tests(e2e ${TK_E2E_SCRIPTS})
+
+# Benchmarks that need Win32 run as plain executables under Wine (scripts/bench.sh).
+file(GLOB TK_WIN_BENCHES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_win.cpp)
+foreach(src ${TK_WIN_BENCHES})
+  get_filename_component(name ${src} NAME_WE)
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE tk_win)
+  target_link_options(${name} PRIVATE ${TK_WIN_FLAGS})
+endforeach()
+
+# Per-module additions (extra libraries, generated sources): cmake/modules/*.cmake, included last.
+file(GLOB TK_MODULE_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/modules/*.cmake)
+foreach(module ${TK_MODULE_CMAKE})
+  include(${module})
+endforeach()

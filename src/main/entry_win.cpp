@@ -1,0 +1,72 @@
+// The process entry: DPI awareness first, then the role of the first role word on the line.
+#include <windows.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "main/args.hpp"
+#include "main/roles_win.hpp"
+#include "main/stop.hpp"
+#include "main/unavailable_win.hpp"
+#include "native/text_win.hpp"
+#include "service/find_service_window_win.hpp"
+
+namespace {
+
+Args read_args(int argc, wchar_t** argv) {
+  Args args;
+  for (int i = 0; i < argc; ++i) args.push_back(to_utf8(argv[i]));
+  return args;
+}
+
+void write_stderr(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+void run_quit_command() {
+  // Quit's wire code is 4; whether the post lands is not our concern, nor do we wait for the service.
+  if (HWND window = find_service_window(false, false, 0)) PostMessageW(window, WM_SERVICE_COMMAND, 4, 0);
+}
+
+RoleResult run_role(const Args& args) {
+  switch (select_role(args)) {
+    case Role::UpdateProbe: run_update_probe(args); return {};
+    case Role::InteractionProbe: run_interaction_probe(args); return {};
+    case Role::ServiceProbe: run_service_probe(args); return {};
+    case Role::ClipboardProbe: run_clipboard_probe(args); return {};
+    case Role::CaptureProbe: run_capture_probe(args); return {};
+    case Role::Quit: run_quit_command(); return {};
+    case Role::EditorWorker: return run_editor_worker(args);
+    case Role::DesktopService: return run_desktop_role(args);
+  }
+  return {};
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // Before anything else; when it fails the process keeps the awareness it has.
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  set_process_args(read_args(argc, argv));
+  int code = 0;
+  try {
+    const RoleResult result = run_role(process_args());
+    if (!result) {
+      write_stderr("Error: " + result.error() + "\n");
+      code = 1;
+    }
+  } catch (const Stop& s) {
+    // Everything below main has unwound by now (a probe's service handle included).
+    write_stderr(std::string("stopped: ") + s.what() + "\n");
+    code = EXIT_STOPPED;
+  } catch (const RoleUnavailable& r) {
+    write_stderr("Error: the role " + r.role + " is not available in this build\n");
+    code = 1;
+  } catch (const std::exception& e) {
+    write_stderr(std::string("stopped: ") + e.what() + "\n");
+    code = EXIT_STOPPED;
+  }
+  return code;
+}

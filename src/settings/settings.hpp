@@ -1,0 +1,46 @@
+#pragma once
+// The user's options and their file, settings.json in the settings folder.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+enum class CaptureKey : std::uint8_t { PrintScreen = 0, CtrlShift2 = 1, F8 = 2 };
+
+// "PrintScreen", "CtrlShift2", "F8": the JSON form and the variant name.
+std::string_view capture_key_name(CaptureKey key);
+
+struct Settings {
+  std::uint32_t schema = 3;
+  CaptureKey capture_key = CaptureKey::PrintScreen;
+  bool hide_after_copy = true;
+  std::uint32_t delay = 0;
+  bool terminal = false;
+  bool wsl = false;
+  bool cursor = false;
+  std::array<std::uint8_t, 4> color{255, 90, 110, 255};  // R, G, B, A
+  std::uint32_t width = 4;
+  bool close_to_tray = true;
+  bool auto_update_check = true;
+
+  bool operator==(const Settings&) const = default;
+};
+
+// "Tilmo Kesp" inside LOCALAPPDATA, or inside the temporary folder when LOCALAPPDATA is unset.
+std::filesystem::path settings_dir();
+
+// Never fails and never writes: a missing, unreadable or malformed file gives the (clamped) defaults.
+Settings load_settings();
+std::expected<void, std::string> save_settings(const Settings& settings);
+
+// The same, for a given folder, and the pure halves they are made of.
+Settings load_settings_from(const std::filesystem::path& dir);
+std::expected<void, std::string> save_settings_to(const std::filesystem::path& dir, const Settings& settings);
+Settings parse_settings(std::string_view bytes);
+std::string settings_text(const Settings& settings);
+
+// Writes bytes to `target` through a temporary file beside it and a rename over it, so a reader sees the
+// old file or the new one whole, and a failed write leaves the old file as it was.
+std::expected<void, std::string> replace_file(const std::filesystem::path& target, std::string_view bytes);
