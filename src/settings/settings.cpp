@@ -1,0 +1,290 @@
+#include "settings/settings.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t max_nesting = 128;
+
+constexpr std::string_view key_names[] = {"schema", "capture_key", "hide_after_copy", "delay", "terminal", "wsl",
+                                          "cursor", "color", "width", "close_to_tray", "auto_update_check"};
+
+// The JSON library has no depth limit of its own; count brackets outside strings first.
+bool nesting_within_limit(std::string_view bytes) {
+  std::size_t depth = 0;
+  bool in_string = false, escaped = false;
+  for (char c : bytes) {
+    if (in_string) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_nesting) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+std::optional<json> parse_strict(std::string_view bytes) {
+  // The library would skip a byte-order mark; the file format does not allow one.
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
+  if (!nesting_within_limit(bytes)) return std::nullopt;
+  json value = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false,
+                           /*ignore_comments=*/false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint32_t> to_u32(const json& v) {
+  // Only plain non-negative integers: the library keeps "-0", "4.0" and "1e1" as other number kinds.
+  if (!v.is_number_unsigned()) return std::nullopt;
+  const auto n = v.get<std::uint64_t>();
+  if (n > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(n);
+}
+
+std::optional<bool> to_flag(const json& v) {
+  if (!v.is_boolean()) return std::nullopt;
+  return v.get<bool>();
+}
+
+std::optional<CaptureKey> capture_key_from_name(std::string_view name) {
+  for (CaptureKey key : {CaptureKey::PrintScreen, CaptureKey::CtrlShift2, CaptureKey::F8})
+    if (capture_key_name(key) == name) return key;
+  return std::nullopt;
+}
+
+std::optional<CaptureKey> to_capture_key(const json& v) {
+  if (v.is_string()) return capture_key_from_name(v.get_ref<const std::string&>());
+  // The externally tagged form: {"F8": null}.
+  if (v.is_object() && v.size() == 1 && v.begin().value().is_null()) return capture_key_from_name(v.begin().key());
+  return std::nullopt;
+}
+
+std::optional<std::array<std::uint8_t, 4>> to_color(const json& v) {
+  if (!v.is_array() || v.size() != 4) return std::nullopt;
+  std::array<std::uint8_t, 4> color{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto n = to_u32(v[i]);
+    if (!n || *n > 255) return std::nullopt;
+    color[i] = static_cast<std::uint8_t>(*n);
+  }
+  return color;
+}
+
+// Converts one member into the record; false rejects the whole file.
+bool convert_key(std::size_t key, const json& v, Settings& s) {
+  auto set_u32 = [&](std::uint32_t& field) {
+    const auto n = to_u32(v);
+    if (n) field = *n;
+    return n.has_value();
+  };
+  auto set_flag = [&](bool& field) {
+    const auto b = to_flag(v);
+    if (b) field = *b;
+    return b.has_value();
+  };
+  switch (key) {
+    case 0: return set_u32(s.schema);
+    case 1: {
+      const auto k = to_capture_key(v);
+      if (k) s.capture_key = *k;
+      return k.has_value();
+    }
+    case 2: return set_flag(s.hide_after_copy);
+    case 3: return set_u32(s.delay);
+    case 4: return set_flag(s.terminal);
+    case 5: return set_flag(s.wsl);
+    case 6: return set_flag(s.cursor);
+    case 7: {
+      const auto c = to_color(v);
+      if (c) s.color = *c;
+      return c.has_value();
+    }
+    case 8: return set_u32(s.width);
+    case 9: return set_flag(s.close_to_tray);
+    case 10: return set_flag(s.auto_update_check);
+  }
+  return false;
+}
+
+std::optional<Settings> convert(const json& value) {
+  Settings s;
+  if (value.is_object()) {
+    for (std::size_t k = 0; k < std::size(key_names); ++k) {
+      const auto it = value.find(std::string(key_names[k]));
+      if (it != value.end() && !convert_key(k, *it, s)) return std::nullopt;
+    }
+    return s;
+  }
+  if (value.is_array()) {
+    if (value.size() > std::size(key_names)) return std::nullopt;
+    for (std::size_t k = 0; k < value.size(); ++k)
+      if (!convert_key(k, value[k], s)) return std::nullopt;
+    return s;
+  }
+  return std::nullopt;
+}
+
+bool is_current_file(const json& value) {
+  if (!value.is_object()) return false;
+  const auto it = value.find("schema");
+  return it != value.end() && it->is_number_unsigned() && it->get<std::uint64_t>() >= 3;
+}
+
+void clamp(Settings& s) {
+  if (s.width < 2) s.width = 2;
+  if (s.width > 16) s.width = 16;
+  if (s.delay > 10) s.delay = 10;
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  try {
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+  } catch (const std::exception&) {
+    return std::nullopt;  // a read error mid-file: treated like no file
+  }
+}
+
+unsigned long process_id() {
+#if defined(_WIN32)
+  return static_cast<unsigned long>(_getpid());
+#else
+  return static_cast<unsigned long>(getpid());
+#endif
+}
+
+std::string error_text(const std::error_code& ec, const fs::path& path) {
+  return ec.message() + " (" + reinterpret_cast<const char*>(path.u8string().c_str()) + ")";
+}
+
+}  // namespace
+
+std::string_view capture_key_name(CaptureKey key) {
+  switch (key) {
+    case CaptureKey::PrintScreen: return "PrintScreen";
+    case CaptureKey::CtrlShift2: return "CtrlShift2";
+    case CaptureKey::F8: return "F8";
+  }
+  return "PrintScreen";
+}
+
+fs::path settings_dir() {
+#if defined(_WIN32)
+  if (const wchar_t* local = _wgetenv(L"LOCALAPPDATA")) return fs::path(local) / L"Tilmo Kesp";
+#else
+  if (const char* local = std::getenv("LOCALAPPDATA")) return fs::path(local) / "Tilmo Kesp";
+#endif
+  std::error_code ec;
+  return fs::temp_directory_path(ec) / "Tilmo Kesp";
+}
+
+Settings parse_settings(std::string_view bytes) {
+  Settings s;
+  if (const auto value = parse_strict(bytes)) {
+    if (auto converted = convert(*value)) {
+      const bool legacy = !is_current_file(*value);
+      s = *converted;
+      s.schema = 3;
+      if (legacy) s.terminal = false;
+    }
+  }
+  clamp(s);
+  return s;
+}
+
+std::string settings_text(const Settings& s) {
+  auto flag = [](bool b) { return b ? std::string("true") : std::string("false"); };
+  std::string t = "{\n";
+  t += "  \"schema\": " + std::to_string(s.schema) + ",\n";
+  t += "  \"capture_key\": \"" + std::string(capture_key_name(s.capture_key)) + "\",\n";
+  t += "  \"hide_after_copy\": " + flag(s.hide_after_copy) + ",\n";
+  t += "  \"delay\": " + std::to_string(s.delay) + ",\n";
+  t += "  \"terminal\": " + flag(s.terminal) + ",\n";
+  t += "  \"wsl\": " + flag(s.wsl) + ",\n";
+  t += "  \"cursor\": " + flag(s.cursor) + ",\n";
+  t += "  \"color\": [\n";
+  for (std::size_t i = 0; i < 4; ++i) t += "    " + std::to_string(s.color[i]) + (i < 3 ? ",\n" : "\n");
+  t += "  ],\n";
+  t += "  \"width\": " + std::to_string(s.width) + ",\n";
+  t += "  \"close_to_tray\": " + flag(s.close_to_tray) + ",\n";
+  t += "  \"auto_update_check\": " + flag(s.auto_update_check) + "\n";
+  t += "}";
+  return t;
+}
+
+Settings load_settings_from(const fs::path& dir) {
+  const auto bytes = read_file(dir / "settings.json");
+  if (!bytes) {
+    Settings s;
+    clamp(s);
+    return s;
+  }
+  return parse_settings(*bytes);
+}
+
+std::expected<void, std::string> replace_file(const fs::path& target, std::string_view bytes) {
+  fs::path temp = target;
+  temp += ".tmp-" + std::to_string(process_id());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return std::unexpected(error_text(std::error_code(errno, std::generic_category()), temp));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      const std::error_code ec(errno, std::generic_category());
+      out.close();
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      return std::unexpected(error_text(ec, temp));
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return std::unexpected(error_text(ec, target));
+  }
+  return {};
+}
+
+std::expected<void, std::string> save_settings_to(const fs::path& dir, const Settings& settings) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return std::unexpected(error_text(ec, dir));
+  return replace_file(dir / "settings.json", settings_text(settings));
+}
+
+Settings load_settings() { return load_settings_from(settings_dir()); }
+
+std::expected<void, std::string> save_settings(const Settings& settings) {
+  return save_settings_to(settings_dir(), settings);
+}
