@@ -59,13 +59,13 @@ int wmain(int argc, wchar_t** argv) {
     }
   } catch (const Stop& s) {
     // Everything below main has unwound by now (a probe's service handle included).
-    write_stderr(std::string("stopped: ") + s.what() + "\n");
+    write_stop_message(s.what());
     code = EXIT_STOPPED;
   } catch (const RoleUnavailable& r) {
     write_stderr("Error: the role " + r.role + " is not available in this build\n");
     code = 1;
   } catch (const std::exception& e) {
-    write_stderr(std::string("stopped: ") + e.what() + "\n");
+    write_stop_message(e.what());
     code = EXIT_STOPPED;
   }
   return code;

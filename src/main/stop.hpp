@@ -16,3 +16,17 @@ inline void check(bool condition, const std::string& message) {
 }
 
 inline constexpr int EXIT_STOPPED = 101;
+
+// Writes a stop message to the error stream (the one place that frames it).
+void write_stop_message(const char* what);
+
+// The body of every thread other than main: a Stop ends the thread (its senders are dropped with it, so a
+// capture thread's stop shows as a closed channel) after its message has been written.
+template <typename Body>
+void run_thread_body(Body&& body) {
+  try {
+    body();
+  } catch (const Stop& s) {
+    write_stop_message(s.what());
+  }
+}
