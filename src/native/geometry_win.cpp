@@ -1,0 +1,65 @@
+#include "native/geometry_win.hpp"
+
+#include "native/text_win.hpp"
+
+ScreenRect virtual_screen_rect() {
+  ScreenRect r;
+  r.x = GetSystemMetrics(SM_XVIRTUALSCREEN);
+  r.y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  r.width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+  r.height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  return r;
+}
+
+ScreenRect cursor_monitor_rect() {
+  POINT position{};
+  if (!GetCursorPos(&position)) return virtual_screen_rect();
+  // A point between monitors counts for the nearest one.
+  HMONITOR monitor = MonitorFromPoint(position, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof(MONITORINFO);  // 40
+  if (!GetMonitorInfoW(monitor, &info)) return virtual_screen_rect();
+  const RECT& m = info.rcMonitor;  // the whole monitor, not the work area
+  return ScreenRect{m.left, m.top, m.right - m.left, m.bottom - m.top};
+}
+
+BOOL CALLBACK window_at_point_proc(HWND window, LPARAM lparam) {
+  auto& search = *reinterpret_cast<WindowSearch*>(lparam);
+  if (window == search.skip || !IsWindowVisible(window) || IsIconic(window)) return TRUE;
+  RECT r{};
+  if (!GetWindowRect(window, &r)) return TRUE;
+  if (!(r.left <= search.x && search.x < r.right && r.top <= search.y && search.y < r.bottom)) return TRUE;
+  search.found = true;
+  search.left = r.left;
+  search.top = r.top;
+  search.right = r.right;
+  search.bottom = r.bottom;
+  return FALSE;  // the first hit in Z order wins
+}
+
+std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) {
+  WindowSearch search;
+  search.skip = find_main_window();
+  search.found = false;
+  search.x = x;
+  search.y = y;
+  EnumWindows(window_at_point_proc, reinterpret_cast<LPARAM>(&search));
+  if (!search.found) return std::nullopt;
+  return WindowRect{search.left, search.top, search.right, search.bottom};
+}
+
+HWND find_main_window() { return FindWindowW(nullptr, to_wide("Tilmo Kesp").c_str()); }
+
+void show_main_window(bool show) {
+  if (HWND window = find_main_window()) ShowWindow(window, show ? SW_RESTORE : SW_HIDE);
+}
+
+void cover_virtual_screen() {
+  const ScreenRect screen = virtual_screen_rect();
+  HWND window = find_main_window();
+  if (!window) return;
+  // Flags 0: moved, sized, raised to the top of the topmost band and activated in one call.
+  SetWindowPos(window, HWND_TOPMOST, screen.x, screen.y, screen.width, screen.height, 0);
+}
+
+void enable_dpi_awareness() { SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2); }

@@ -1,0 +1,74 @@
+// A second process for the desktop and clipboard tests under Wine. Modes:
+//   clip_helper window X Y W H TITLE READY QUIT   a visible top-level popup window at that rectangle
+//   clip_helper hold READY QUIT                    the clipboard held open by a window of this process
+// READY and QUIT name events: READY is set once the window exists or the clipboard is held; the helper
+// ends when QUIT is set (or after 60 s, so a lost test cannot leave it behind).
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+HANDLE open_event(const wchar_t* name) { return OpenEventW(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, name); }
+
+// Pumps this thread's messages until QUIT is set; returns false on time-out.
+bool wait_for_quit(HANDLE quit) {
+  const DWORD deadline = GetTickCount() + 60000;
+  for (;;) {
+    const DWORD now = GetTickCount();
+    if (static_cast<LONG>(deadline - now) <= 0) return false;
+    const DWORD r = MsgWaitForMultipleObjects(1, &quit, FALSE, deadline - now, QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0) return true;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+}
+
+HWND make_window(int x, int y, int w, int h, const wchar_t* title, DWORD style) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  wc.lpszClassName = L"TkClipHelper";
+  RegisterClassW(&wc);
+  return CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, title, style, x, y, w, h, nullptr, nullptr, wc.hInstance,
+                         nullptr);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return 2;
+  const std::wstring mode = argv[1];
+  if (mode == L"window" && argc == 9) {
+    HANDLE ready = open_event(argv[7]), quit = open_event(argv[8]);
+    if (!ready || !quit) return 3;
+    HWND window = make_window(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]), argv[6], WS_POPUP);
+    if (!window) return 4;
+    // Shown without activation, so Wine keeps it unmanaged and closing it is quick.
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetEvent(ready);
+    const bool quitted = wait_for_quit(quit);
+    DestroyWindow(window);
+    return quitted ? 0 : 5;
+  }
+  if (mode == L"hold" && argc == 4) {
+    HANDLE ready = open_event(argv[2]), quit = open_event(argv[3]);
+    if (!ready || !quit) return 3;
+    HWND window = make_window(0, 0, 0, 0, L"clip helper", WS_POPUP);
+    if (!window) return 4;
+    bool open = false;
+    for (int i = 0; i < 500 && !open; ++i) {
+      open = OpenClipboard(window) != FALSE;
+      if (!open) Sleep(10);
+    }
+    if (!open) return 6;
+    SetEvent(ready);
+    const bool quitted = wait_for_quit(quit);
+    CloseClipboard();
+    DestroyWindow(window);
+    return quitted ? 0 : 5;
+  }
+  return 2;
+}
