@@ -1,0 +1,57 @@
+#include "updates/notifier_win.hpp"
+
+#include <windows.h>
+
+#include <chrono>
+#include <exception>
+#include <thread>
+#include <utility>
+
+#include "main/stop.hpp"
+#include "service/find_service_window_win.hpp"
+#include "updates/check_win.hpp"
+#include "updates/version.hpp"
+
+NotifierHooks system_notifier_hooks() {
+  NotifierHooks hooks;
+  hooks.load_settings = [] { return load_settings(); };
+  hooks.load_cache = [] { return load_cache(); };
+  hooks.now = [] { return unix_now(); };
+  hooks.check_for_update = [] { return check_for_update(); };
+  hooks.save_cache = [](const Cache& cache) { save_cache(cache); };
+  hooks.announce = [] { notify_update_ready(); };
+  return hooks;
+}
+
+void update_notifier_pass() { notifier_pass(system_notifier_hooks()); }
+
+void update_notifier_loop() {
+  const NotifierHooks hooks = system_notifier_hooks();
+  try {
+    while (true) {
+      notifier_pass(hooks);
+      std::this_thread::sleep_for(std::chrono::seconds(notifier_sleep_seconds));
+    }
+  } catch (const Stop&) {
+    // A broken assumption ends this thread only.
+  } catch (const std::exception&) {
+  }
+}
+
+void notify_update_ready() {
+  if (HWND window = find_service_window(false, false, 0)) PostMessageW(window, WM_UPDATE_READY, 0, 0);
+}
+
+void check_updates_worker(UpdateSender sender, SharedGuiContext gui) {
+  {
+    UpdateSender tx = std::move(sender);
+    try {
+      tx.send(check_for_update());
+    } catch (const Stop&) {
+      // Ends the check unsent: the editor then finds the channel closed.
+    } catch (const std::exception&) {
+    }
+  }
+  // Whether or not anything was sent, so the editor's next frame looks at the channel.
+  if (gui) gui->request_repaint();
+}

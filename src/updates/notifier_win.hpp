@@ -1,0 +1,18 @@
+#pragma once
+// The desktop service's hourly notifier and the editor's check-now thread.
+#include "ui/gui_context.hpp"
+#include "updates/notifier.hpp"
+#include "updates/update_channel.hpp"
+
+// The real settings, cache, clock, check and announcement.
+NotifierHooks system_notifier_hooks();
+// One pass with the real hooks.
+void update_notifier_pass();
+// A pass at once, then one every 3600 s after the previous pass ended; returns only when a pass stops.
+void update_notifier_loop();
+
+// Posts WM_UPDATE_READY (wParam 0, lParam 0) to the desktop service window when there is one.
+void notify_update_ready();
+
+// One check; the result goes to `sender`, then the editor is asked to repaint.
+void check_updates_worker(UpdateSender sender, SharedGuiContext gui);
