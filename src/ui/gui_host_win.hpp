@@ -1,0 +1,157 @@
+#pragma once
+// The GUI thread's side of the window host, shared by the native window (native_window_win.hpp) and the
+// headless runner (headless_win.hpp): one Dear ImGui context, the input of the current frame, textures,
+// fonts and the pointer cursor. Exactly one GuiHost exists at a time; `current_host()` names it.
+//
+// How an app plugs in:
+//   class MyApp : public App {
+//     void frame_logic(GuiHost& host) override;  // first, every frame: channels, commands, close request
+//     void frame_ui(GuiHost& host) override;     // then: draw with ImGui (Begin/End windows, widgets)
+//   };
+//   run_native("Tilmo Kesp", options, [](GuiHost& host) { return std::make_unique<MyApp>(host); });
+// The creator runs once, after the window and its OpenGL context exist and before the first frame; it may
+// call apply_theme, load textures and keep `host.shared_context()` for other threads. The app is destroyed
+// when the loop ends, while the OpenGL context is still current.
+//
+// Inside a frame:
+//   host.input()            this frame's FrameInput (events, modifiers, dropped files, close request,
+//                           pointer); read it with input_readers.hpp (copy_requested, cancel_requested, ...)
+//   host.context()          the thread-safe GuiContext: request_repaint, request_repaint_after and
+//                           send_viewport_command (applied in order after this frame has been drawn)
+//   host.load_texture(pic)  a TextureHandle (textures_win.hpp); copy it for a second handle
+//   host.set_cursor(c)      the pointer's cursor for this frame (the last call wins, ImGui's own included)
+//   host.font(size)         the proportional ImFont nearest `size` points (or the monospace family)
+//   interact(...)           a click-and-drag area with the drag signals (widgets_win.hpp)
+// Everything is in points; the host scales by pixels_per_point.
+#include <cfloat>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include <imgui.h>
+
+#include "native/rgba_buffer.hpp"
+#include "ui/fonts_win.hpp"
+#include "ui/frame_input.hpp"
+#include "ui/gui_context.hpp"
+#include "ui/pointer_state.hpp"
+#include "ui/textures_win.hpp"
+
+enum class Cursor {
+  Default,
+  PointingHand,
+  Crosshair,
+  Move,
+  ResizeHorizontal,
+  ResizeVertical,
+  ResizeNwSe,  // diagonal, north-west to south-east
+  ResizeNeSw,  // diagonal, north-east to south-west
+  Text,
+  NotAllowed,
+  None,
+};
+
+class GuiHost;
+
+class App {
+ public:
+  virtual ~App() = default;
+  virtual void frame_logic(GuiHost&) {}
+  virtual void frame_ui(GuiHost& host) = 0;
+};
+
+// The app creator handed to run_native.
+using AppCreator = std::function<std::unique_ptr<App>(GuiHost&)>;
+
+class GuiHost {
+ public:
+  GuiHost(SharedGuiContext context, std::unique_ptr<TextureBackend> textures, bool headless);
+  ~GuiHost();
+  GuiHost(const GuiHost&) = delete;
+  GuiHost& operator=(const GuiHost&) = delete;
+
+  // --- for the app (GUI thread) ---
+  GuiContext& context() const { return *context_; }
+  const SharedGuiContext& shared_context() const { return context_; }
+  const FrameInput& input() const { return input_; }
+  float pixels_per_point() const { return pixels_per_point_; }
+  RectF screen_rect() const { return input_.screen_rect; }
+  bool headless() const { return headless_; }
+  std::uint64_t frame_number() const { return frame_number_; }
+
+  void set_cursor(Cursor cursor);
+  TextureHandle load_texture(const RgbaBuffer& picture) { return textures_->load(picture); }
+  std::size_t live_textures() const { return textures_->live_textures(); }
+  // New font definitions, built before the next frame.
+  void set_fonts(FontDefinitions definitions);
+  const FontDefinitions& font_definitions() const { return fonts_; }
+  ImFont* font(float size, FontFamily family = FontFamily::Proportional) const { return font_set_.find(size, family); }
+  // Some widget holds the keyboard focus: a text field being edited, or a widget reached by keyboard navigation.
+  bool widget_has_keyboard_focus() const;
+  // The drag state of the interaction area `id` (widgets_win.hpp's `interact`).
+  DragSignals& drag_signals(ImGuiID id);
+
+  // --- for the runners ---
+  // Input in physical pixels of the client area.
+  void queue_event(InputEvent event) { queue_.push_back(std::move(event)); }
+  void queue_dropped_file(std::string path) { dropped_.push_back(std::move(path)); }
+  bool has_pending_input() const { return !queue_.empty() || !dropped_.empty(); }
+  void set_pixels_per_point(float ppp);
+
+  struct FrameSetup {
+    float width_px = 0;
+    float height_px = 0;
+    double time = 0;    // seconds
+    float dt = 1.0f / 60.0f;
+    bool focused = true;
+    bool close_requested = false;
+  };
+  // Builds the fonts when they changed; true when the atlas was rebuilt (the renderer re-uploads it).
+  bool prepare_fonts();
+  // Starts a frame: takes this frame's events off the queue, fills input(), and starts the ImGui frame.
+  // `platform_new_frame` runs just before the host writes its input into ImGui (backend NewFrame calls).
+  void begin_frame(const FrameSetup& setup, const std::function<void()>& platform_new_frame = {});
+  // Ends the ImGui frame; the draw data to render.
+  ImDrawData* end_frame();
+  // After the frame has been drawn (or thrown away): textures dropped during it go.
+  void after_frame();
+  // The cursor the frame asked for (after end_frame).
+  Cursor frame_cursor() const { return frame_cursor_; }
+  // The GL context is about to go: no texture is touched any more.
+  void shut_down_textures() { textures_->shut_down(); }
+
+ private:
+  void apply_event_to_imgui(const InputEvent& event);
+
+  SharedGuiContext context_;
+  std::shared_ptr<TextureStore> textures_;
+  bool headless_;
+  ImGuiContext* imgui_ = nullptr;
+  FrameInput input_;
+  std::deque<InputEvent> queue_;
+  std::vector<std::string> dropped_;
+  float pixels_per_point_ = 1.0f;
+  float fonts_ppp_ = 0.0f;  // the scale the atlas was built for; 0 = not built
+  bool fonts_dirty_ = true;
+  FontDefinitions fonts_;
+  FontDefinitions built_fonts_;  // keeps the bytes the atlas points into
+  FontSet font_set_;
+  PointerState pointer_;
+  Modifiers modifiers_;
+  ImVec2 mouse_pos_{-FLT_MAX, -FLT_MAX};
+  bool mouse_down_[POINTER_BUTTONS] = {};
+  Cursor frame_cursor_ = Cursor::Default;
+  std::uint64_t frame_number_ = 0;
+  struct DragEntry {
+    DragSignals signals;
+    std::uint64_t last_frame = 0;
+  };
+  std::unordered_map<ImGuiID, DragEntry> drags_;
+};
+
+// The one live GuiHost; a broken assumption (stop) when there is none.
+GuiHost& current_host();

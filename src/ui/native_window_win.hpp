@@ -1,0 +1,51 @@
+#pragma once
+// The native window of the GUI: a Win32 window with a WGL OpenGL context, Dear ImGui's Win32 and OpenGL3
+// backends, and an event loop that sleeps while idle.
+//
+// The loop draws a frame only for input, a repaint request (GuiContext::request_repaint from any thread,
+// which posts a message to the window), or a delayed repaint that has come due; otherwise it blocks in
+// MsgWaitForMultipleObjectsEx. Each frame it calls the app's frame_logic, then frame_ui, draws, and then
+// applies the viewport commands sent so far, oldest first:
+//   PixelsPerPoint  the GUI scale for the next frame (and for the position and size commands after it)
+//   Decorations     caption and frame on, or a borderless popup; the client area keeps its place and size
+//   AlwaysOnTop     topmost or the normal level
+//   OuterPosition   the window's top-left corner, in points
+//   InnerSize       the client area's size, in points
+//   Visible, Focus  show or hide; bring to the foreground with the keyboard focus
+//   Close           asks for the close: the next frame has close_requested set, and unless that frame sends
+//                   CancelClose the window closes after it and run_native returns
+//   CancelClose     cancels the pending close request
+// The title bar's close button and Alt+F4 ask for the close the same way. The window is created hidden and
+// shown after its first frame unless a Visible command came first.
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "native/rgba_buffer.hpp"
+#include "ui/geometry.hpp"
+#include "ui/gui_host_win.hpp"
+
+enum class WindowLevel { Normal, AlwaysOnTop };
+
+// Sizes and positions in points; the first window rectangle uses the system's scale (DPI / 96).
+struct WindowOptions {
+  std::string title;
+  std::optional<RgbaBuffer> icon;        // the window's icon (taskbar, title bar, Alt+Tab)
+  PointF inner_size{800.0f, 600.0f};
+  std::optional<PointF> min_inner_size;
+  std::optional<PointF> position;        // outer top-left; none: the system's default place
+  bool decorations = true;
+  WindowLevel level = WindowLevel::Normal;
+};
+
+// Runs the window until it closes. `app_name` names the window class. The result is the loop's error
+// when the window or its OpenGL context cannot be made.
+std::expected<void, std::string> run_native(const std::string& app_name, const WindowOptions& options,
+                                            const AppCreator& create_app);
+
+// The main window's client size in physical pixels for `inner_size` points at `pixels_per_point`.
+struct PixelSize {
+  int width;
+  int height;
+};
+PixelSize client_pixels(PointF inner_size, float pixels_per_point);
