@@ -3,6 +3,11 @@
 //   clip_helper hold READY QUIT                    the clipboard held open by a window of this process
 // READY and QUIT name events: READY is set once the window exists or the clipboard is held; the helper
 // ends when QUIT is set (or after 60 s, so a lost test cannot leave it behind).
+// For shell scripts, which cannot make events, a marker file does both jobs: the helper creates it when
+// ready and ends once it is removed (or after 60 s).
+//   clip_helper hold-until-removed FILE            the clipboard held open
+//   clip_helper idle-until-removed FILE            nothing but a live Wine process, so the session and
+//                                                  its clipboard stay up while an X client reads it
 #include <windows.h>
 
 #include <cstdlib>
@@ -34,6 +39,21 @@ HWND make_window(int x, int y, int w, int h, const wchar_t* title, DWORD style) 
   RegisterClassW(&wc);
   return CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, title, style, x, y, w, h, nullptr, nullptr, wc.hInstance,
                          nullptr);
+}
+
+bool create_marker(const wchar_t* path) {
+  HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(f);
+  return true;
+}
+
+bool wait_until_removed(const wchar_t* path) {
+  for (int i = 0; i < 6000; ++i) {
+    if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return true;
+    Sleep(10);
+  }
+  return false;
 }
 
 }  // namespace
@@ -69,6 +89,20 @@ int wmain(int argc, wchar_t** argv) {
     CloseClipboard();
     DestroyWindow(window);
     return quitted ? 0 : 5;
+  }
+  if ((mode == L"hold-until-removed" || mode == L"idle-until-removed") && argc == 3) {
+    HWND window = nullptr;
+    if (mode == L"hold-until-removed") {
+      window = make_window(0, 0, 0, 0, L"clip helper", WS_POPUP);
+      if (!window || !OpenClipboard(window)) return 6;
+    }
+    if (!create_marker(argv[2])) return 3;
+    const bool removed = wait_until_removed(argv[2]);
+    if (window) {
+      CloseClipboard();
+      DestroyWindow(window);
+    }
+    return removed ? 0 : 5;
   }
   return 2;
 }

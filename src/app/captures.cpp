@@ -1,0 +1,5 @@
+#include "app/captures.hpp"
+
+#include "settings/settings.hpp"
+
+std::filesystem::path captures_dir() { return settings_dir() / "Captures"; }

@@ -1,0 +1,159 @@
+#include "native/clipboard_win.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <vector>
+
+#include "native/clipboard_payload.hpp"
+#include "native/geometry_win.hpp"
+#include "native/handles_win.hpp"
+#include "native/png_encode.hpp"
+#include "native/text_win.hpp"
+
+namespace {
+
+constexpr int open_attempts = 10;
+constexpr DWORD open_pause_ms = 20;
+
+std::unexpected<std::string> failure(std::string text) { return std::unexpected(std::move(text)); }
+
+std::string file_error(const std::string& text, const std::filesystem::path& path) {
+  return text + " (" + path_text(path) + ")";
+}
+
+// Folders first, then the file, created or replaced.
+ClipboardResult write_png_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& png) {
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) return failure(file_error(ec.message(), path.parent_path()));
+  }
+  UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    file.release();
+    return failure(file_error(system_error_text(error), path));
+  }
+  std::size_t done = 0;
+  while (done < png.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(png.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file.get(), png.data() + done, chunk, &written, nullptr) || written == 0)
+      return failure(file_error(system_error_text(GetLastError()), path));
+    done += written;
+  }
+  return {};
+}
+
+// Clipboard ownership: closed when this goes out of scope, before the owner window is destroyed (the
+// owner is declared first).
+class OpenClipboardGuard {
+ public:
+  OpenClipboardGuard() = default;
+  OpenClipboardGuard(const OpenClipboardGuard&) = delete;
+  OpenClipboardGuard& operator=(const OpenClipboardGuard&) = delete;
+  ~OpenClipboardGuard() {
+    if (open_) CloseClipboard();
+  }
+  bool open(HWND owner) { return open_ = OpenClipboard(owner) != FALSE; }
+
+ private:
+  bool open_ = false;
+};
+
+// The screen-compatible bitmap of CF_BITMAP, filled from the DIB payload.
+ClipboardResult put_bitmap(const RgbaBuffer& image, const std::vector<std::uint8_t>& dib) {
+  BITMAPINFO info{};
+  std::memcpy(&info.bmiHeader, dib.data(), sizeof(BITMAPINFOHEADER));
+  const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+  UniqueGdiObject bitmap;
+  int lines = 0;
+  {
+    WindowDc screen(nullptr);
+    bitmap.reset(CreateCompatibleBitmap(screen.get(), width, height));
+    if (bitmap)
+      lines = SetDIBits(screen.get(), static_cast<HBITMAP>(bitmap.get()), 0, static_cast<UINT>(height),
+                        dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS);
+  }  // the screen DC goes back right here, whatever happened
+  if (!bitmap || lines != height) return failure("Pano bitmap oluşturulamadı");
+  if (!SetClipboardData(CF_BITMAP, bitmap.get())) return failure("Bitmap panoya yazılamadı");
+  bitmap.release();  // the system's now
+  return {};
+}
+
+}  // namespace
+
+ClipboardResult put_clipboard_bytes(std::uint32_t format, std::span<const std::uint8_t> bytes) {
+  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
+  if (!block) return failure("Pano belleği ayrılamadı");
+  void* target = GlobalLock(block.get());
+  if (!target) return failure("Pano belleği kilitlenemedi");
+  if (!bytes.empty()) std::memcpy(target, bytes.data(), bytes.size());
+  GlobalUnlock(block.get());
+  if (!SetClipboardData(format, block.get())) return failure("Pano biçimi yazılamadı: " + std::to_string(format));
+  block.release();  // the system's now
+  return {};
+}
+
+ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path, bool with_file,
+                                        bool wsl) {
+  // 1. One encoding serves the file and the "PNG" format.
+  const auto png = encode_png(image);
+  if (!png) return failure(png.error());
+
+  // 2. The file comes before the clipboard and stays whatever happens after.
+  if (with_file) {
+    if (auto written = write_png_file(path, *png); !written) return written;
+  }
+
+  // The other payloads are made now, so the clipboard is held only while the formats are placed.
+  std::vector<std::uint8_t> dib, drop, text;
+  try {
+    dib = dib_bytes(image);
+    if (with_file) {
+      drop = dropfiles_bytes(path);
+      text = unicode_text_bytes(quoted_path_text(path, wsl));
+    }
+  } catch (const std::bad_alloc&) {
+    return failure("Pano belleği ayrılamadı");
+  }
+
+  // 3. The editor's main window owns the contents when there is one; otherwise a window of our own,
+  // never shown, that lives only for this call.
+  UniqueWindow temporary_owner;
+  HWND owner = find_main_window();
+  if (!owner) {
+    temporary_owner.reset(CreateWindowExW(0, to_wide("STATIC").c_str(), to_wide("Tilmo Clipboard Probe").c_str(), 0,
+                                          0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
+    if (!temporary_owner) return failure("Pano sahibi penceresi oluşturulamadı");
+    owner = temporary_owner.get();
+  }
+
+  // 4. Another application may hold the clipboard for a moment: ten tries, 20 ms apart.
+  OpenClipboardGuard clipboard;
+  bool opened = false;
+  for (int attempt = 0; attempt < open_attempts && !opened; ++attempt) {
+    opened = clipboard.open(owner);
+    if (!opened) Sleep(open_pause_ms);
+  }
+  if (!opened) return failure("Pano başka bir uygulama tarafından kullanılıyor; yeniden deneyin");
+
+  // 5.-9. From here every return closes the clipboard, then destroys the temporary owner. Nothing placed
+  // before a failure is taken back.
+  if (!EmptyClipboard()) return failure("Pano temizlenemedi");
+  const UINT png_format = RegisterClipboardFormatW(to_wide("PNG").c_str());
+  if (png_format == 0) return failure("PNG pano biçimi kaydedilemedi");
+  if (auto placed = put_clipboard_bytes(png_format, *png); !placed) return placed;
+  if (auto placed = put_clipboard_bytes(CF_DIB, dib); !placed) return placed;
+  if (auto placed = put_bitmap(image, dib); !placed) return placed;
+  if (with_file) {
+    if (auto placed = put_clipboard_bytes(CF_HDROP, drop); !placed) return placed;
+    if (auto placed = put_clipboard_bytes(CF_UNICODETEXT, text); !placed) return placed;
+  }
+  return {};  // 10. clipboard closed, then the temporary owner destroyed, by the guards
+}
