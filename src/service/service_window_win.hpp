@@ -1,0 +1,70 @@
+#pragma once
+// The hidden service window of a process: global hotkeys, the tray icon with its menu and balloon, and
+// the private window messages, each turned into a ServiceCommand on the command channel.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "service/channel.hpp"
+#include "service/find_service_window_win.hpp"
+#include "service/focus_target.hpp"
+#include "service/service_command.hpp"
+#include "settings/settings.hpp"
+#include "ui/gui_context.hpp"
+#include "updates/cache.hpp"
+
+// The service window thread's start-up report; all null/false when the window could not be made.
+struct ServiceStartStatus {
+  HWND window = nullptr;
+  bool capture_hotkey_ok = false;
+  bool fullscreen_hotkey_ok = false;
+  bool tray_icon_added = false;
+  bool backup_hotkey_ok = false;
+};
+
+// Kept as the window's user data from WM_NCCREATE until the thread's clean-up frees it, which closes the
+// command channel for its receiver.
+struct ServiceWindowData {
+  Sender<ServiceCommand> commands;
+  SharedGuiContext ctx;
+  FocusTarget focus;
+  bool background = false;  // this process shows no GUI window: Open shows nothing
+  bool editor = false;      // editor mode: no hotkeys, no tray icon, capture-key changes are forwarded
+};
+
+// Hotkey ids of the desktop service window.
+inline constexpr int capture_hotkey_id = 1;
+inline constexpr int fullscreen_hotkey_id = 2;
+inline constexpr int backup_hotkey_id = 3;
+
+inline constexpr wchar_t service_window_title[] = L"Tilmo Kesp Service";
+inline constexpr wchar_t tray_tip[] = L"Tilmo Kesp \u00b7 Print Screen / Ctrl+Shift+2";
+
+// Makes the window, reports exactly one ServiceStartStatus, runs the message loop until the window is
+// destroyed, then removes the tray icon and the hotkeys. A stop inside ends only this thread.
+void service_window_thread(Sender<ServiceCommand> commands, Sender<ServiceStartStatus> status, SharedGuiContext ctx,
+                           FocusTarget focus, bool editor, bool background, CaptureKey capture_key);
+
+LRESULT CALLBACK service_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The common path of every command the window delivers (but the tray's double click and balloon click).
+void dispatch_service_command(HWND hwnd, ServiceCommand command);
+
+struct CaptureHotkeys {
+  bool capture_ok = false;
+  bool backup_ok = false;
+};
+// Re-registers hotkey 1 for the key and, for PrintScreen and F8, the Ctrl+Shift+2 backup as id 3.
+CaptureHotkeys register_capture_hotkeys(HWND hwnd, CaptureKey capture_key);
+
+// WM_SET_CAPTURE_KEY's wParam: 1 CtrlShift2, 2 F8, anything else PrintScreen.
+CaptureKey capture_key_from_wparam(WPARAM wparam);
+
+// The tray icon's record and the new-version balloon's record for the window.
+NOTIFYICONDATAW tray_icon_data(HWND hwnd, HICON icon);
+NOTIFYICONDATAW balloon_data(HWND hwnd, std::string_view version);
+// The balloon WM_UPDATE_READY shows for this cache: only for a release newer than the running version.
+std::optional<NOTIFYICONDATAW> update_balloon_for(HWND hwnd, const Cache& cache);

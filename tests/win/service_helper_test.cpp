@@ -1,0 +1,97 @@
+// The helper process's body (see service_helper.hpp). Skipped unless run as a helper.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "service/service_handle_win.hpp"
+
+namespace {
+
+std::uint64_t value_of(HWND window) { return std::uint64_t(reinterpret_cast<std::uintptr_t>(window)); }
+
+void write_ready(const std::filesystem::path& dir, const std::string& text) {
+  {
+    std::ofstream out(dir / "ready.tmp");
+    out << text;
+  }
+  std::filesystem::rename(dir / "ready.tmp", dir / "ready");
+}
+
+// Pumps this thread's messages until the stop file appears or 60 s have passed.
+void serve_until_stop(const std::filesystem::path& dir) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(dir / "stop") && std::chrono::steady_clock::now() < until) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  }
+}
+
+std::string status_words(const ServiceHandle& h) {
+  std::ostringstream out;
+  out << value_of(h.window) << ' ' << h.capture_hotkey_ok << ' ' << h.fullscreen_hotkey_ok << ' '
+      << h.tray_icon_added << ' ' << h.backup_hotkey_ok;
+  return out.str();
+}
+
+HWND make_window(const std::string& title, bool visible) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TkServiceTestHelper";
+  RegisterClassW(&wc);
+  const std::wstring wide(title.begin(), title.end());
+  HWND w = CreateWindowExW(0, wc.lpszClassName, wide.c_str(), WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+  if (w && visible) {
+    ShowWindow(w, SW_SHOW);
+    SetForegroundWindow(w);
+  }
+  return w;
+}
+
+TEST(ServiceHelper, DISABLED_Run) {
+  const char* mode_env = std::getenv("TK_SERVICE_HELPER_MODE");
+  const char* dir_env = std::getenv("TK_SERVICE_HELPER_DIR");
+  if (!mode_env || !dir_env) GTEST_SKIP() << "only run as a helper process";
+  const std::filesystem::path dir(dir_env);
+  std::istringstream words(mode_env);
+  std::string mode;
+  words >> mode;
+  std::string rest;
+  std::getline(words >> std::ws, rest);
+
+  if (mode == "desktop" || mode == "editor") {
+    const bool editor = mode == "editor";
+    const auto key = editor ? CaptureKey::PrintScreen : static_cast<CaptureKey>(std::stoi(rest));
+    ServiceHandle handle = start_service(std::make_shared<GuiContext>(), !editor, key, editor);
+    write_ready(dir, status_words(handle));
+    serve_until_stop(dir);
+  } else if (mode == "window" || mode == "hidden") {
+    HWND w = make_window(rest, mode == "window");
+    for (int i = 0; i < 50 && mode == "window" && GetForegroundWindow() != w; ++i) {
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      Sleep(20);
+    }
+    write_ready(dir, std::to_string(value_of(w)) + " " + std::to_string(GetForegroundWindow() == w));
+    serve_until_stop(dir);
+    if (w) DestroyWindow(w);
+  } else {
+    FAIL() << "unknown helper mode " << mode;
+  }
+}
+
+}  // namespace

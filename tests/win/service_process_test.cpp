@@ -1,0 +1,289 @@
+// The service windows between processes: focus rules with real windows, hotkeys held elsewhere, the
+// editor window forwarding capture-key changes, find_service_window by process.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "service/find_service_window_win.hpp"
+#include "service/service_handle_win.hpp"
+#include "service/service_window_win.hpp"
+#include "service_helper.hpp"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr UINT plain = 0x4000;
+constexpr UINT ctrl_shift = 0x4006;
+
+bool key_free(UINT mods, UINT vk) {
+  if (!RegisterHotKey(nullptr, 0xBFF0, mods, vk)) return false;
+  UnregisterHotKey(nullptr, 0xBFF0);
+  return true;
+}
+
+std::uint64_t value_of(HWND window) { return std::uint64_t(reinterpret_cast<std::uintptr_t>(window)); }
+
+ServiceHandle desktop_service() {
+  return start_service(std::make_shared<GuiContext>(), true, CaptureKey::PrintScreen, false);
+}
+
+struct HelperWindow {
+  ServiceHelperProcess process;
+  HWND window = nullptr;
+  bool foreground = false;
+  explicit HelperWindow(const std::string& mode) : process(mode) {
+    const auto words = process.ready();
+    if (words.size() >= 1) window = hwnd_from_word(words[0]);
+    if (words.size() >= 2) foreground = words[1] == "1";
+  }
+};
+
+// A foreground window that belongs to another process, titled `title`.
+#define ASSERT_FOREGROUND(helper)                                  \
+  ASSERT_NE((helper).window, nullptr);                             \
+  ASSERT_TRUE((helper).foreground);                                \
+  ASSERT_EQ(GetForegroundWindow(), (helper).window)
+
+TEST(ServiceFocus, ForegroundWindowOfAnotherProcessIsRecordedForCaptureCommands) {
+  ServiceHandle service = desktop_service();
+  ASSERT_NE(service.window, nullptr);
+  HelperWindow other("window Some Editor");
+  ASSERT_FOREGROUND(other);
+
+  // Area by hotkey, Full and Window by command: each records the foreground window before delivering.
+  const std::pair<UINT, WPARAM> posts[] = {{WM_HOTKEY, 1}, {WM_SERVICE_COMMAND, 2}, {WM_SERVICE_COMMAND, 3}};
+  for (auto [message, wparam] : posts) {
+    service.focus.set(5);
+    ASSERT_TRUE(PostMessageW(service.window, message, wparam, 0));
+    ASSERT_TRUE(service.commands.recv_for(2s).has_value());
+    EXPECT_EQ(service.return_focus_window(), value_of(other.window)) << message << " " << wparam;
+  }
+  // Open and Quit record nothing; neither does the tray's double click.
+  const std::pair<UINT, std::pair<WPARAM, LPARAM>> quiet[] = {
+      {WM_SERVICE_COMMAND, {0, 0}}, {WM_SERVICE_COMMAND, {4, 0}}, {WM_TRAY_NOTIFY, {1, 0x203}}};
+  for (auto [message, params] : quiet) {
+    service.focus.set(5);
+    ASSERT_TRUE(PostMessageW(service.window, message, params.first, params.second));
+    ASSERT_TRUE(service.commands.recv_for(2s).has_value());
+    EXPECT_EQ(service.return_focus_window(), 5u) << message << " " << params.first;
+  }
+}
+
+TEST(ServiceFocus, MainWindowIsNotRecorded) {
+  ServiceHandle service = desktop_service();
+  ASSERT_NE(service.window, nullptr);
+  HelperWindow main_window("window Tilmo Kesp");
+  ASSERT_FOREGROUND(main_window);
+  service.focus.set(5);
+  ASSERT_TRUE(PostMessageW(service.window, WM_HOTKEY, 1, 0));
+  ASSERT_EQ(service.commands.recv_for(2s), ServiceCommand::Area);
+  EXPECT_EQ(service.return_focus_window(), 5u);
+}
+
+TEST(ServiceFocus, ServiceWindowItselfIsNotRecorded) {
+  ServiceHandle service = desktop_service();
+  ASSERT_NE(service.window, nullptr);
+  HelperWindow other("window Some Editor");
+  ASSERT_FOREGROUND(other);
+  // The tray menu brings the service window to the foreground from its own thread; dismiss it.
+  ASSERT_TRUE(PostMessageW(service.window, WM_TRAY_NOTIFY, 1, 0x205));
+  for (int i = 0; i < 300 && !FindWindowW(L"#32768", nullptr); ++i) Sleep(10);
+  PostMessageW(service.window, WM_KEYDOWN, VK_ESCAPE, 0);
+  for (int i = 0; i < 300 && IsWindowVisible(FindWindowW(L"#32768", nullptr)); ++i) Sleep(10);
+  ASSERT_EQ(GetForegroundWindow(), service.window);
+  service.focus.set(5);
+  ASSERT_TRUE(PostMessageW(service.window, WM_HOTKEY, 1, 0));
+  ASSERT_EQ(service.commands.recv_for(2s), ServiceCommand::Area);
+  EXPECT_EQ(service.return_focus_window(), 5u);
+}
+
+TEST(ServiceFocus, ReturnFocusGivesTheForegroundBackToALiveTarget) {
+  ServiceHandle service = desktop_service();
+  HelperWindow first("window First");
+  ASSERT_FOREGROUND(first);
+  HelperWindow second("window Second");
+  ASSERT_FOREGROUND(second);
+  service.focus.set(value_of(first.window));
+  service.return_focus();
+  for (int i = 0; i < 100 && GetForegroundWindow() != first.window; ++i) Sleep(20);
+  EXPECT_EQ(GetForegroundWindow(), first.window);
+
+  // A target that is no window any more is left alone.
+  service.focus.set(0xDEAD0);
+  service.return_focus();
+  EXPECT_EQ(GetForegroundWindow(), first.window);
+}
+
+TEST(ServiceHotkeys, KeysHeldByAnotherProcessMakeRegistrationFail) {
+  ServiceHelperProcess holder("desktop 0");
+  const auto held = holder.ready();
+  ASSERT_EQ(held.size(), 5u);
+  ASSERT_EQ(held[1], "1");
+  ASSERT_EQ(held[2], "1");
+
+  ServiceHandle service = desktop_service();
+  ASSERT_NE(service.window, nullptr);
+  EXPECT_FALSE(service.capture_hotkey_ok);
+  EXPECT_FALSE(service.fullscreen_hotkey_ok);
+  EXPECT_FALSE(service.backup_hotkey_ok);
+  EXPECT_TRUE(service.tray_icon_added);  // the tray check comes first in the probe, and passes
+  // F8 is free, the backup is not.
+  service.set_capture_key(CaptureKey::F8);
+  EXPECT_TRUE(service.capture_hotkey_ok);
+  EXPECT_FALSE(service.backup_hotkey_ok);
+}
+
+TEST(ServiceHotkeys, AfterTheDropAnotherProcessCanTakeTheSameKeys) {
+  for (CaptureKey key : {CaptureKey::PrintScreen, CaptureKey::F8, CaptureKey::CtrlShift2}) {
+    SCOPED_TRACE(int(key));
+    {
+      ServiceHandle service = start_service(std::make_shared<GuiContext>(), true, key, false);
+      ASSERT_TRUE(service.capture_hotkey_ok);
+      ASSERT_TRUE(service.fullscreen_hotkey_ok);
+      ASSERT_TRUE(service.backup_hotkey_ok);
+    }
+    ServiceHelperProcess next("desktop " + std::to_string(int(key)));
+    const auto status = next.ready();
+    ASSERT_EQ(status.size(), 5u);
+    EXPECT_NE(status[0], "0");
+    EXPECT_EQ(status[1], "1");  // capture
+    EXPECT_EQ(status[2], "1");  // full screen
+    EXPECT_EQ(status[4], "1");  // backup
+  }
+}
+
+TEST(ServiceEditor, CaptureKeyChangesGoToTheDesktopWindowAndItsReplyComesBack) {
+  ServiceHelperProcess desktop_process("desktop 0");
+  const auto desktop_status = desktop_process.ready();
+  ASSERT_EQ(desktop_status.size(), 5u);
+  const HWND desktop = hwnd_from_word(desktop_status[0]);
+  ASSERT_EQ(find_service_window(false, false, 0), desktop);
+
+  // At its start the editor window hands its key to the desktop window: F8 and the backup registered there.
+  ServiceHandle editor = start_service(std::make_shared<GuiContext>(), false, CaptureKey::F8, true);
+  ASSERT_NE(editor.window, nullptr);
+  EXPECT_TRUE(editor.capture_hotkey_ok);
+  EXPECT_TRUE(editor.backup_hotkey_ok);
+  EXPECT_TRUE(editor.fullscreen_hotkey_ok);
+  EXPECT_FALSE(editor.tray_icon_added);
+  EXPECT_FALSE(key_free(plain, VK_F8));
+  EXPECT_TRUE(key_free(plain, 0x2C));
+
+  // This process now holds Print Screen: the desktop's reply is bit 1 only, and comes back unchanged.
+  ASSERT_TRUE(RegisterHotKey(nullptr, 0xBFF2, plain, 0x2C));
+  EXPECT_EQ(SendMessageW(editor.window, WM_SET_CAPTURE_KEY, 9, 0), 2);  // 9 travels as it is: Print Screen
+  EXPECT_TRUE(key_free(plain, VK_F8));
+  editor.set_capture_key(CaptureKey::PrintScreen);
+  EXPECT_FALSE(editor.capture_hotkey_ok);
+  EXPECT_TRUE(editor.backup_hotkey_ok);
+  UnregisterHotKey(nullptr, 0xBFF2);
+
+  editor.set_capture_key(CaptureKey::CtrlShift2);
+  EXPECT_TRUE(editor.capture_hotkey_ok);
+  EXPECT_TRUE(editor.backup_hotkey_ok);
+  EXPECT_FALSE(key_free(ctrl_shift, '2'));
+  EXPECT_TRUE(key_free(plain, 0x2C));
+
+  // No desktop window any more: the reply is 0.
+  desktop_process.stop();
+  ASSERT_EQ(find_service_window(false, false, 0), nullptr);
+  EXPECT_EQ(SendMessageW(editor.window, WM_SET_CAPTURE_KEY, 0, 0), 0);
+  editor.set_capture_key(CaptureKey::F8);
+  EXPECT_FALSE(editor.capture_hotkey_ok);
+  EXPECT_FALSE(editor.backup_hotkey_ok);
+}
+
+TEST(ServiceEditor, CommandsForwardedByTheDesktopServiceReachTheEditorWindow) {
+  ServiceHandle editor = start_service(std::make_shared<GuiContext>(), false, CaptureKey::PrintScreen, true);
+  ASSERT_NE(editor.window, nullptr);
+  ASSERT_TRUE(PostMessageW(find_service_window(true, true, GetCurrentProcessId()), WM_SERVICE_COMMAND, 1, 725));
+  EXPECT_EQ(editor.commands.recv_for(2s), ServiceCommand::Area);
+}
+
+TEST(ServiceFind, ByClassAndByProcess) {
+  ServiceHelperProcess other_editor("editor");
+  const auto words = other_editor.ready();
+  ASSERT_EQ(words.size(), 5u);
+  const HWND theirs = hwnd_from_word(words[0]);
+  ServiceHandle mine = start_service(std::make_shared<GuiContext>(), false, CaptureKey::PrintScreen, true);
+  ASSERT_NE(mine.window, nullptr);
+
+  EXPECT_EQ(find_service_window(true, true, other_editor.pid()), theirs);
+  EXPECT_EQ(find_service_window(true, true, GetCurrentProcessId()), mine.window);
+  EXPECT_EQ(find_service_window(true, true, 0xFFFFFFF0u), nullptr);
+  const HWND first = find_service_window(true, false, 0);
+  EXPECT_TRUE(first == theirs || first == mine.window);
+  EXPECT_EQ(find_service_window(false, false, 0), nullptr);  // editor windows are not desktop windows
+  EXPECT_EQ(find_service_window(false, true, other_editor.pid()), nullptr);
+
+  // A desktop window in the other process is found by class, and only for its own process id.
+  ServiceHelperProcess other_desktop("desktop 0");
+  const auto desktop_words = other_desktop.ready();
+  ASSERT_EQ(desktop_words.size(), 5u);
+  const HWND desktop = hwnd_from_word(desktop_words[0]);
+  EXPECT_EQ(find_service_window(false, false, 0), desktop);
+  EXPECT_EQ(find_service_window(false, true, other_desktop.pid()), desktop);
+  EXPECT_EQ(find_service_window(false, true, GetCurrentProcessId()), nullptr);
+  EXPECT_TRUE(post_to_service(ServiceCommand::Quit));
+
+  other_desktop.stop();
+  EXPECT_EQ(find_service_window(false, false, 0), nullptr);
+  EXPECT_FALSE(post_to_service(ServiceCommand::Quit));
+}
+
+}  // namespace
+
+namespace {
+
+bool becomes(HWND window, bool visible) {
+  for (int i = 0; i < 200 && (IsWindowVisible(window) != FALSE) != visible; ++i) Sleep(10);
+  return (IsWindowVisible(window) != FALSE) == visible;
+}
+
+TEST(ServiceMainWindow, OpenShowsTheMainWindowOnlyInAProcessWithAGuiWindow) {
+  HelperWindow main_window("hidden Tilmo Kesp");
+  ASSERT_NE(main_window.window, nullptr);
+  ASSERT_FALSE(IsWindowVisible(main_window.window));
+  {
+    // The desktop service (background): Open is delivered, nothing is shown.
+    ServiceHandle background = desktop_service();
+    PostMessageW(background.window, WM_SERVICE_COMMAND, 0, 0);
+    PostMessageW(background.window, WM_TRAY_NOTIFY, 1, 0x203);
+    ASSERT_EQ(background.commands.recv_for(2s), ServiceCommand::Open);
+    ASSERT_EQ(background.commands.recv_for(2s), ServiceCommand::Open);
+    EXPECT_FALSE(becomes(main_window.window, true));
+  }
+  // An editor worker's window: Open by command and by the tray both restore it.
+  ServiceHandle editor = start_service(std::make_shared<GuiContext>(), false, CaptureKey::PrintScreen, true);
+  for (auto [message, wparam, lparam] : {std::tuple{WM_SERVICE_COMMAND, WPARAM(0), LPARAM(0)},
+                                         std::tuple{WM_TRAY_NOTIFY, WPARAM(1), LPARAM(0x405)}}) {
+    ShowWindow(main_window.window, SW_HIDE);
+    ASSERT_TRUE(becomes(main_window.window, false));
+    ASSERT_TRUE(PostMessageW(editor.window, message, wparam, lparam));
+    ASSERT_EQ(editor.commands.recv_for(2s), ServiceCommand::Open);
+    EXPECT_TRUE(becomes(main_window.window, true)) << message;
+  }
+  // Capture commands leave it alone.
+  ShowWindow(main_window.window, SW_HIDE);
+  ASSERT_TRUE(becomes(main_window.window, false));
+  ASSERT_TRUE(PostMessageW(editor.window, WM_SERVICE_COMMAND, 2, 0));
+  ASSERT_EQ(editor.commands.recv_for(2s), ServiceCommand::Full);
+  EXPECT_FALSE(becomes(main_window.window, true));
+}
+
+TEST(ServiceMainWindow, ReturnFocusHidesTheMainWindowEvenWithoutATarget) {
+  HelperWindow main_window("window Tilmo Kesp");
+  ASSERT_FOREGROUND(main_window);
+  ServiceHandle editor = start_service(std::make_shared<GuiContext>(), false, CaptureKey::PrintScreen, true);
+  ASSERT_EQ(editor.return_focus_window(), 0u);
+  editor.return_focus();
+  EXPECT_TRUE(becomes(main_window.window, false));
+}
+
+}  // namespace
