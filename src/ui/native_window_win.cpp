@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <functional>
 
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_win32.h>
@@ -64,7 +65,16 @@ struct WindowState {
   float ppp = 1.0f;           // the GUI scale in force
   bool ppp_commanded = false;  // set by a PixelsPerPoint command; the system's DPI no longer changes it
   float system_ppp = 1.0f;
+  // While the user drags the window's border the system runs its own message loop; frames are then drawn
+  // from the window procedure so the contents follow the new size.
+  bool in_size_move = false;
+  bool in_frame = false;
+  std::function<void()> draw_now;
 };
+
+void draw_during_size_move(WindowState& s) {
+  if (s.in_size_move && !s.in_frame && s.draw_now) s.draw_now();
+}
 
 HCURSOR cursor_handle(Cursor c) {
   const wchar_t* id = IDC_ARROW;
@@ -227,12 +237,18 @@ LRESULT handle_message(WindowState& s, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
       s.needs_frame = true;
       return 0;
     }
+    case WM_ENTERSIZEMOVE:
+    case WM_EXITSIZEMOVE:
+      s.in_size_move = msg == WM_ENTERSIZEMOVE;
+      return 0;
     case WM_SIZE:
       s.needs_frame = true;
+      draw_during_size_move(s);
       return 0;
     case WM_PAINT:
       ValidateRect(hwnd, nullptr);
       s.needs_frame = true;
+      draw_during_size_move(s);
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -407,25 +423,38 @@ class Session {
   // One pass of the loop; false once the window has closed.
   bool step(App& app) {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (open_ && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    for (InputEvent& e : state_.events) host_.queue_event(std::move(e));
-    state_.events.clear();
-    for (std::string& path : state_.dropped) host_.queue_dropped_file(std::move(path));
-    state_.dropped.clear();
-
+    if (!open_) return false;
+    take_window_input();
     const auto now = Clock::now();
     const bool repaint = host_.context().take_repaint_due(now);
     if (!(repaint || first_frame_ || state_.needs_frame || state_.close_pending || host_.has_pending_input())) {
       wait_for_something();
       return true;
     }
-    return frame(app, now);
+    frame(app, now);
+    return open_;
+  }
+
+  // A frame from inside the system's size-move loop.
+  void draw_now(App& app) {
+    if (!open_ || first_frame_) return;
+    take_window_input();
+    (void)host_.context().take_repaint_due(Clock::now());
+    frame(app, Clock::now());
   }
 
  private:
+  void take_window_input() {
+    for (InputEvent& e : state_.events) host_.queue_event(std::move(e));
+    state_.events.clear();
+    for (std::string& path : state_.dropped) host_.queue_dropped_file(std::move(path));
+    state_.dropped.clear();
+  }
+
   void wait_for_something() {
     DWORD timeout = INFINITE;
     if (const auto at = host_.context().next_repaint_time()) {
@@ -435,7 +464,12 @@ class Session {
     MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
 
-  bool frame(App& app, Clock::time_point now) {
+  void frame(App& app, Clock::time_point now) {
+    struct InFrame {
+      bool& flag;
+      explicit InFrame(bool& f) : flag(f) { flag = true; }
+      ~InFrame() { flag = false; }
+    } in_frame(state_.in_frame);
     state_.needs_frame = false;
     const bool close_requested = std::exchange(state_.close_pending, false);
     RECT client{};
@@ -474,7 +508,7 @@ class Session {
     const bool cancelled = apply_commands();
     if (first_frame_ && !visibility_commanded_) ShowWindow(hwnd_, SW_SHOW);
     first_frame_ = false;
-    return !(close_requested && !cancelled);
+    if (close_requested && !cancelled) open_ = false;
   }
 
   void update_cursor(Cursor cursor) {
@@ -565,6 +599,7 @@ class Session {
   bool first_frame_ = true;
   bool device_ready_ = false;
   bool visibility_commanded_ = false;
+  bool open_ = true;
 };
 
 }  // namespace
@@ -637,8 +672,10 @@ std::expected<void, std::string> run_native(const std::string& app_name, const W
   {
     std::unique_ptr<App> app = create_app(host);
     check(app != nullptr, "no app");
+    state.draw_now = [&session, &app] { session.draw_now(*app); };
     while (session.step(*app)) {
     }
+    state.draw_now = nullptr;
     // The app goes first, while the OpenGL context still holds its textures.
   }
   host.shut_down_textures();

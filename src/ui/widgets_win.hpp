@@ -29,7 +29,9 @@ WidgetResponse text_button(std::string_view label, bool primary);
 // Claims `rect` (points, screen coordinates) of the current window for clicks and drags of any button and
 // gives this frame's signals: hovered, clicked, drag started / dragged / drag stopped, the press origin and
 // the pointer. A press that begins here holds the pointer until its button comes up. Call it every frame
-// the area is shown; an area missing for a frame forgets its press.
+// the area is shown; an area missing for a frame forgets its press. A press focuses the area's window, so
+// a window that lies under floating ones (the overlay's panel) needs ImGuiWindowFlags_NoBringToFrontOnFocus;
+// ImGui also learns where its windows are one frame late, so a window's first frame senses no press.
 DragResponse interact(const char* str_id, RectF rect);
 
 // The icon's shapes drawn in its 20 x 20 box at `top_left`, 1.7 points wide.
