@@ -497,7 +497,7 @@ class Session {
     ImDrawData* draw = host_.end_frame();
 
     glViewport(0, 0, client.right - client.left, client.bottom - client.top);
-    const Rgba clear = theme::panel_fill;
+    const RgbaColor clear = theme::panel_fill;
     glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(draw);

@@ -6,30 +6,30 @@
 #include <string>
 #include <string_view>
 
-struct Rgba {
+struct RgbaColor {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
-  bool operator==(const Rgba&) const = default;
+  bool operator==(const RgbaColor&) const = default;
 };
-constexpr Rgba rgb(std::uint32_t hex) {
+constexpr RgbaColor rgb(std::uint32_t hex) {
   return {std::uint8_t(hex >> 16), std::uint8_t(hex >> 8), std::uint8_t(hex), 255};
 }
 
 namespace theme {
-inline constexpr Rgba text = rgb(0xF3F5F7);            // every text that sets no colour of its own
-inline constexpr Rgba secondary_text = rgb(0x9DA7B4);  // muted grey of secondary texts
-inline constexpr Rgba strong_text = rgb(0xFFFFFF);     // the toolkit's strong text style
-inline constexpr Rgba panel_fill = rgb(0x0B0D10);
-inline constexpr Rgba window_fill = rgb(0x15191F);     // floating windows and cards
-inline constexpr Rgba faint_bg = rgb(0x15191F);
-inline constexpr Rgba extreme_bg = rgb(0x0B0D10);      // text fields and other inset areas
-inline constexpr Rgba selection_bg = rgb(0x37424F);
-inline constexpr Rgba selection_stroke = rgb(0xF3F5F7);
+inline constexpr RgbaColor text = rgb(0xF3F5F7);            // every text that sets no colour of its own
+inline constexpr RgbaColor secondary_text = rgb(0x9DA7B4);  // muted grey of secondary texts
+inline constexpr RgbaColor strong_text = rgb(0xFFFFFF);     // the toolkit's strong text style
+inline constexpr RgbaColor panel_fill = rgb(0x0B0D10);
+inline constexpr RgbaColor window_fill = rgb(0x15191F);     // floating windows and cards
+inline constexpr RgbaColor faint_bg = rgb(0x15191F);
+inline constexpr RgbaColor extreme_bg = rgb(0x0B0D10);      // text fields and other inset areas
+inline constexpr RgbaColor selection_bg = rgb(0x37424F);
+inline constexpr RgbaColor selection_stroke = rgb(0xF3F5F7);
 inline constexpr float selection_stroke_width = 1.0f;
-inline constexpr Rgba widget_outline = rgb(0x2E353F);  // idle, hovered and pressed alike
+inline constexpr RgbaColor widget_outline = rgb(0x2E353F);  // idle, hovered and pressed alike
 inline constexpr float widget_outline_width = 1.0f;
-inline constexpr Rgba button_fill = rgb(0x15191F);
-inline constexpr Rgba button_fill_hovered = rgb(0x2B323C);
-inline constexpr Rgba button_fill_pressed = rgb(0x3B4551);
+inline constexpr RgbaColor button_fill = rgb(0x15191F);
+inline constexpr RgbaColor button_fill_hovered = rgb(0x2B323C);
+inline constexpr RgbaColor button_fill_pressed = rgb(0x3B4551);
 inline constexpr float corner_radius = 8.0f;
 inline constexpr float item_spacing_x = 8.0f, item_spacing_y = 8.0f;
 inline constexpr float button_padding_x = 16.0f, button_padding_y = 9.0f;
@@ -43,16 +43,16 @@ inline constexpr float heading_size = 18.0f;
 inline constexpr float monospace_size = 13.0f;
 
 // The two widgets.
-inline constexpr Rgba icon_enabled = rgb(0xF3F5F7);
-inline constexpr Rgba icon_disabled = rgb(0x4B4B4B);
-inline constexpr Rgba icon_selected_fill = rgb(0x39434F);
-inline constexpr Rgba icon_focus_outline = rgb(0xF3F5F7);
+inline constexpr RgbaColor icon_enabled = rgb(0xF3F5F7);
+inline constexpr RgbaColor icon_disabled = rgb(0x4B4B4B);
+inline constexpr RgbaColor icon_selected_fill = rgb(0x39434F);
+inline constexpr RgbaColor icon_focus_outline = rgb(0xF3F5F7);
 inline constexpr float icon_button_side = 34.0f;
 inline constexpr float icon_button_radius = 6.0f;
 inline constexpr float icon_stroke_width = 1.7f;
 inline constexpr float icon_rect_radius = 2.0f;
-inline constexpr Rgba primary_label = rgb(0x0B0D10), primary_fill = rgb(0xF3F5F7);
-inline constexpr Rgba secondary_label = rgb(0xF3F5F7), secondary_fill = rgb(0x15191F);
+inline constexpr RgbaColor primary_label = rgb(0x0B0D10), primary_fill = rgb(0xF3F5F7);
+inline constexpr RgbaColor secondary_label = rgb(0xF3F5F7), secondary_fill = rgb(0x15191F);
 }  // namespace theme
 
 // The name under which the Segoe UI file is registered, first in the proportional family.

@@ -12,7 +12,7 @@
 
 namespace {
 
-ImVec4 color(Rgba c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
+ImVec4 color(RgbaColor c) { return ImVec4(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
 
 std::optional<std::string> read_windir() {
   SetLastError(0);

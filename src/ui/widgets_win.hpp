@@ -37,4 +37,4 @@ DragResponse interact(const char* str_id, RectF rect);
 // The icon's shapes drawn in its 20 x 20 box at `top_left`, 1.7 points wide.
 void draw_icon(ImDrawList* draw, ToolbarIcon icon, ImVec2 top_left, ImU32 colour);
 
-inline ImU32 im_color(Rgba c) { return IM_COL32(c.r, c.g, c.b, c.a); }
+inline ImU32 im_color(RgbaColor c) { return IM_COL32(c.r, c.g, c.b, c.a); }

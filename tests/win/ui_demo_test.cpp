@@ -23,9 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ImVec4 colour(Rgba c) { return ImGui::ColorConvertU32ToFloat4(im_color(c)); }
+ImVec4 colour(RgbaColor c) { return ImGui::ColorConvertU32ToFloat4(im_color(c)); }
 
-void label(GuiHost& host, const char* text, float size, Rgba c = theme::text) {
+void label(GuiHost& host, const char* text, float size, RgbaColor c = theme::text) {
   ImGui::PushFont(host.font(size));
   ImGui::PushStyleColor(ImGuiCol_Text, colour(c));
   ImGui::TextUnformatted(text);
