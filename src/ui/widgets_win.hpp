@@ -32,6 +32,7 @@ WidgetResponse text_button(std::string_view label, bool primary);
 // the area is shown; an area missing for a frame forgets its press. A press focuses the area's window, so
 // a window that lies under floating ones (the overlay's panel) needs ImGuiWindowFlags_NoBringToFrontOnFocus;
 // ImGui also learns where its windows are one frame late, so a window's first frame senses no press.
+// The rectangle takes no layout space: inside a scroll area reserve it first (ImGui::Dummy).
 DragResponse interact(const char* str_id, RectF rect);
 
 // The icon's shapes drawn in its 20 x 20 box at `top_left`, 1.7 points wide.
