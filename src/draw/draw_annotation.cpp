@@ -1,0 +1,185 @@
+#include "draw/draw_annotation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr Rgba HIDE_COLOUR{18, 20, 28, 255};
+constexpr Rgba LABEL_COLOUR{255, 255, 255, 255};
+
+// Discs along segments. Every disc sets the same colour, so a disc that lands where the last one did
+// adds nothing, and once one disc has covered the whole picture nothing further can change.
+class Stamper {
+ public:
+  Stamper(RgbaBuffer& picture, std::int64_t radius, Rgba colour)
+      : picture_(picture), profile_(radius), colour_(colour) {}
+
+  void segment(float sx, float sy, float ex, float ey) {
+    if (covered_) return;
+    const float dx = ex - sx, dy = ey - sy;
+    const std::uint32_t n = to_edge(std::fmax(std::fmax(std::fabs(dx), std::fabs(dy)), 1.0f));
+    const auto centre = [&](std::uint64_t i) {
+      const float t = float(i) / float(n);
+      return std::pair<std::int64_t, std::int64_t>(to_pixel(sx + dx * t), to_pixel(sy + t * dy));
+    };
+    disc(centre(0));
+    // From i = 1 on, t > 0 and each coordinate moves monotonically with i (t = 0 is apart: an infinite
+    // difference times 0 is NaN), so a run of discs whose centres all lie too far from the picture can be
+    // passed over whole; a segment reaching far beyond the picture then costs only its discs near it.
+    visit(centre, 1, n);
+  }
+
+ private:
+  template <class Centre>
+  void visit(const Centre& centre, std::uint64_t lo, std::uint64_t hi) {
+    if (covered_ || lo > hi) return;
+    const auto a = centre(lo), b = centre(hi);
+    if (a == b) {  // equal ends of a monotone run: every disc of it lands there
+      disc(a);
+      return;
+    }
+    if (!may_touch(std::min(a.first, b.first), std::max(a.first, b.first), std::min(a.second, b.second),
+                   std::max(a.second, b.second)))
+      return;
+    if (hi - lo < 16) {
+      for (std::uint64_t i = lo; i <= hi && !covered_; ++i) disc(centre(i));
+      return;
+    }
+    const std::uint64_t mid = lo + (hi - lo) / 2;
+    visit(centre, lo, mid);
+    visit(centre, mid + 1, hi);
+  }
+
+  // Whether a disc centred anywhere in the box can reach a pixel of the picture: every pixel (u, v) of
+  // a midpoint disc about the origin has u^2 + v^2 < (R + 1)^2.
+  bool may_touch(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1) const {
+    const std::int64_t gx = std::max<std::int64_t>({0, x0 - (std::int64_t(picture_.width) - 1), -x1});
+    const std::int64_t gy = std::max<std::int64_t>({0, y0 - (std::int64_t(picture_.height) - 1), -y1});
+    const std::int64_t r = profile_.radius();
+    if (gx > r || gy > r) return false;
+    const double reach = double(r) + 1.0;
+    return double(gx) * double(gx) + double(gy) * double(gy) < reach * reach * (1.0 + 1e-9);
+  }
+
+  void disc(std::pair<std::int64_t, std::int64_t> c) {
+    if (last_ == c) return;
+    last_ = c;
+    covered_ = draw_disc(picture_, c.first, c.second, profile_, colour_);
+  }
+
+  RgbaBuffer& picture_;
+  DiscProfile profile_;
+  Rgba colour_;
+  std::optional<std::pair<std::int64_t, std::int64_t>> last_;
+  bool covered_ = false;
+};
+
+struct Box {
+  std::uint32_t left, top, right, bottom;  // columns left .. right - 1, rows top .. bottom - 1
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+Box drag_box(const RgbaBuffer& picture, float x0, float y0, float x1, float y1) {
+  return Box{
+      to_edge(std::fmax(std::fmin(x0, x1), 0.0f)),
+      to_edge(std::fmax(std::fmin(y0, y1), 0.0f)),
+      std::min(to_edge(std::fmax(x0, x1)), picture.width),
+      std::min(to_edge(std::fmax(y0, y1)), picture.height),
+  };
+}
+
+void draw_rectangle(RgbaBuffer& picture, const Box& box, std::uint32_t width, Rgba colour) {
+  const std::uint32_t bw = box.right - box.left, bh = box.bottom - box.top;
+  const std::uint32_t k = std::min({width, bw / 2, bh / 2});
+  for (std::uint32_t i = 0; i < k; ++i) {
+    const float l = float(box.left + i), t = float(box.top + i);
+    const float r = float(box.right - 1 - i), b = float(box.bottom - 1 - i);
+    draw_line(picture, l, t, r, t, colour);
+    draw_line(picture, l, b, r, b, colour);
+    draw_line(picture, l, t, l, b, colour);
+    draw_line(picture, r, t, r, b, colour);
+  }
+}
+
+void draw_ellipse(RgbaBuffer& picture, const Box& box, std::uint32_t width, Rgba colour) {
+  const std::uint32_t rx = (box.right - box.left) / 2, ry = (box.bottom - box.top) / 2;
+  const std::uint32_t k = std::min({width, rx, ry});
+  const auto cx = std::int32_t(box.left + rx), cy = std::int32_t(box.top + ry);
+  for (std::uint32_t i = 0; i < k; ++i) draw_hollow_ellipse(picture, cx, cy, std::int32_t(rx - i), std::int32_t(ry - i), colour);
+}
+
+void draw_highlight(RgbaBuffer& picture, const Box& box, Rgba colour) {
+  const unsigned r = colour[0], g = colour[1], b = colour[2];
+  for (std::uint32_t y = box.top; y < box.bottom; ++y) {
+    std::uint8_t* px = picture.at(box.left, y);
+    for (std::uint32_t x = box.left; x < box.right; ++x, px += 4) {
+      px[0] = std::uint8_t((r + 2u * px[0]) / 3u);
+      px[1] = std::uint8_t((g + 2u * px[1]) / 3u);
+      px[2] = std::uint8_t((b + 2u * px[2]) / 3u);
+    }
+  }
+}
+
+void draw_hide(RgbaBuffer& picture, const Box& box) {
+  for (std::uint32_t y = box.top; y < box.bottom; ++y) {
+    std::uint8_t* px = picture.at(box.left, y);
+    for (std::uint32_t x = box.left; x < box.right; ++x, px += 4) std::copy(HIDE_COLOUR.begin(), HIDE_COLOUR.end(), px);
+  }
+}
+
+}  // namespace
+
+void draw_annotation(RgbaBuffer& picture, Tool tool, float x0, float y0, float x1, float y1, Rgba colour,
+                     std::uint32_t width, std::string_view text, const TrueTypeFont* font) {
+  if (picture.width == 0 || picture.height == 0) return;
+  const std::int64_t radius = std::max<std::uint32_t>(width / 2, 1);
+  switch (tool) {
+    case Tool::Pen:
+    case Tool::Line: {
+      Stamper(picture, radius, colour).segment(x0, y0, x1, y1);
+      return;
+    }
+    case Tool::Arrow: {
+      Stamper stamper(picture, radius, colour);
+      stamper.segment(x0, y0, x1, y1);
+      const float a = std::atan2(y1 - y0, x1 - x0);
+      const float length = std::fmax(5.0f * float(width), 18.0f);
+      for (float wing : {a - 0.5f, a + 0.5f}) {
+        const float s = std::sin(wing), c = std::cos(wing);
+        stamper.segment(x1 - c * length, y1 - s * length, x1, y1);
+      }
+      return;
+    }
+    case Tool::Rectangle:
+    case Tool::Ellipse:
+    case Tool::Highlight:
+    case Tool::Hide: {
+      const Box box = drag_box(picture, x0, y0, x1, y1);
+      if (box.empty()) return;
+      if (tool == Tool::Rectangle) draw_rectangle(picture, box, width, colour);
+      if (tool == Tool::Ellipse) draw_ellipse(picture, box, width, colour);
+      if (tool == Tool::Highlight) draw_highlight(picture, box, colour);
+      if (tool == Tool::Hide) draw_hide(picture, box);
+      return;
+    }
+    case Tool::Text: {
+      if (font == nullptr) return;
+      const float size = std::fmax(5.0f * float(width), 22.0f);
+      draw_text(picture, *font, to_pixel(x0), to_pixel(y0), size, text, colour);
+      return;
+    }
+    case Tool::Number: {
+      if (font == nullptr) return;
+      const float size = std::fmax(5.0f * float(width), 22.0f);
+      draw_filled_circle(picture, to_pixel(x0), to_pixel(y0), to_pixel(size), colour);
+      draw_text(picture, *font, to_pixel(x0 + (-0.35f * size)), to_pixel(y0 + (-0.65f * size)), size, text,
+                LABEL_COLOUR);
+      return;
+    }
+    case Tool::Crop:
+      return;
+  }
+}
