@@ -1,10 +1,10 @@
 #include "service/service_window_win.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,9 +58,9 @@ bool is_capture(ServiceCommand command) {
 
 // Copies text into a fixed UTF-16 field, cut so the field still ends with a NUL.
 template <std::size_t N>
-void copy_field(wchar_t (&field)[N], const std::wstring& text) {
+void copy_field(wchar_t (&field)[N], std::wstring_view text) {
   const std::size_t n = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), n * sizeof(wchar_t));
+  std::copy_n(text.begin(), n, field);
   field[n] = L'\0';
 }
 
@@ -127,8 +127,10 @@ LRESULT capture_key_change(HWND hwnd, WPARAM wparam) {
 LRESULT handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE: {
+      // Only the creation's own message sets the data: a later WM_NCCREATE from anyone must not replace it.
       const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+      if (create && GetWindowLongPtrW(hwnd, GWLP_USERDATA) == 0)
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
       return 1;
     }
     case WM_CLOSE:
@@ -268,7 +270,7 @@ NOTIFYICONDATAW tray_icon_data(HWND hwnd, HICON icon) {
   tray.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   tray.uCallbackMessage = WM_TRAY_NOTIFY;
   tray.hIcon = icon;
-  copy_field(tray.szTip, std::wstring(tray_tip));
+  copy_field(tray.szTip, tray_tip);
   return tray;
 }
 
@@ -278,11 +280,10 @@ NOTIFYICONDATAW balloon_data(HWND hwnd, std::string_view version) {
   balloon.hWnd = hwnd;
   balloon.uID = tray_icon_id;
   balloon.uFlags = NIF_INFO;
-  copy_field(balloon.szInfoTitle, std::wstring(L"Tilmo Kesp g\u00fcncellemesi haz\u0131r"));
-  const std::wstring text = to_wide(std::string(version) +
-                                    " s\xC3\xBCr\xC3\xBCm\xC3\xBC yay\xC4\xB1mland\xC4\xB1. \xC4\xB0ndirmek i\xC3\xA7in "
-                                    "Tilmo Kesp'u a\xC3\xA7\xC4\xB1n.");
-  copy_field(balloon.szInfo, std::wstring(text.c_str()));
+  copy_field(balloon.szInfoTitle, L"Tilmo Kesp g\u00fcncellemesi haz\u0131r");
+  const std::wstring text = std::wstring(to_wide(version).c_str()) +
+                            L" s\u00fcr\u00fcm\u00fc yay\u0131mland\u0131. \u0130ndirmek i\u00e7in Tilmo Kesp'u a\u00e7\u0131n.";
+  copy_field(balloon.szInfo, text);
   balloon.dwInfoFlags = NIIF_INFO;
   return balloon;
 }

@@ -44,7 +44,7 @@ struct HelperWindow {
   }
 };
 
-// A foreground window that belongs to another process, titled `title`.
+// The helper's window exists and is the foreground window.
 #define ASSERT_FOREGROUND(helper)                                  \
   ASSERT_NE((helper).window, nullptr);                             \
   ASSERT_TRUE((helper).foreground);                                \
@@ -64,6 +64,14 @@ TEST(ServiceFocus, ForegroundWindowOfAnotherProcessIsRecordedForCaptureCommands)
     ASSERT_TRUE(service.commands.recv_for(2s).has_value());
     EXPECT_EQ(service.return_focus_window(), value_of(other.window)) << message << " " << wparam;
   }
+  // The sender's window in lParam wins over the foreground window the dispatch has just recorded.
+  service.focus.set(5);
+  ASSERT_TRUE(PostMessageW(service.window, WM_SERVICE_COMMAND, 1, 99));
+  ASSERT_EQ(service.commands.recv_for(2s), ServiceCommand::Area);
+  for (int i = 0; i < 200 && service.return_focus_window() != 99; ++i) Sleep(10);  // stored after the send
+  Sleep(50);
+  EXPECT_EQ(service.return_focus_window(), 99u);
+
   // Open and Quit record nothing; neither does the tray's double click.
   const std::pair<UINT, std::pair<WPARAM, LPARAM>> quiet[] = {
       {WM_SERVICE_COMMAND, {0, 0}}, {WM_SERVICE_COMMAND, {4, 0}}, {WM_TRAY_NOTIFY, {1, 0x203}}};

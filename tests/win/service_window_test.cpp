@@ -302,6 +302,13 @@ TEST_F(DesktopService, AnyMessageFromAnywhereIsHandledWithoutACrash) {
     if (message == WM_SET_CAPTURE_KEY) SendMessageW(service.window, message, wparam, lparam);
     else ASSERT_TRUE(PostMessageW(service.window, message, wparam, lparam));
   }
+  // Even a WM_NCCREATE sent long after the creation keeps the window's own data.
+  CREATESTRUCTW fake{};
+  fake.lpCreateParams = reinterpret_cast<void*>(std::uintptr_t(0x1234));
+  SendMessageW(service.window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&fake));
+  SendMessageW(service.window, WM_NCCREATE, 0, 0);
+  ASSERT_TRUE(PostMessageW(service.window, WM_HOTKEY, 1, 0));
+  ++expected_commands;
   int delivered = 0;
   flush(service.window);
   while (service.commands.try_recv()) ++delivered;
