@@ -1,3 +1,52 @@
-#include "main/roles_win.hpp"
+// The editor worker: the start-up capture before any window exists, the window's two forms, and the GUI
+// event loop whose result is the process's.
+#include <windows.h>
 
-RoleResult run_editor_worker(const Args&) { return std::unexpected(std::string("the editor worker is not available yet")); }
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app/editor_app_win.hpp"
+#include "app/initial_capture.hpp"
+#include "main/roles_win.hpp"
+#include "native/capture_win.hpp"
+#include "service/logo_win.hpp"
+#include "settings/settings.hpp"
+#include "ui/native_window_win.hpp"
+
+namespace {
+
+InitialCapture initial_capture(ServiceCommand mode) {
+  const Settings settings = load_settings();
+  // The store clamps the delay to 10 s; the running worker's own captures wait 350 ms more, this one not.
+  if (settings.delay != 0) std::this_thread::sleep_for(std::chrono::seconds(settings.delay));
+  return {capture_screen(settings.cursor), mode};
+}
+
+}  // namespace
+
+RoleResult run_editor_worker(const Args& args) {
+  std::optional<ServiceCommand> mode;
+  if (const auto word = arg_after_initial(args)) mode = parse_initial_mode(*word);
+  auto initial = std::make_shared<std::optional<InitialCapture>>();
+  if (mode) *initial = initial_capture(*mode);
+
+  WindowOptions options;
+  options.title = "Tilmo Kesp";
+  options.icon = load_logo_icon(64);
+  options.inner_size = {1180.0f, 800.0f};
+  options.min_inner_size = PointF{900.0f, 640.0f};
+  if (opens_in_overlay_form(*initial)) {
+    // Read after the capture: the window opens borderless and topmost over every monitor.
+    const float x = float(GetSystemMetrics(SM_XVIRTUALSCREEN));
+    const float y = float(GetSystemMetrics(SM_YVIRTUALSCREEN));
+    const float w = float(GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    const float h = float(GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    options.inner_size = {w, h};
+    options.position = PointF{x, y};
+    options.decorations = false;
+    options.level = WindowLevel::AlwaysOnTop;
+  }
+  return run_native("Tilmo Kesp", options,
+                    [initial](GuiHost& host) { return create_editor_app(host, std::move(*initial)); });
+}

@@ -1,4 +1,4 @@
 #include "main/roles_win.hpp"
-#include "main/unavailable_win.hpp"
+#include "probes/interaction_probe_win.hpp"
 
-void run_interaction_probe(const Args&) { role_unavailable("--interaction-probe"); }
+void run_interaction_probe(const Args&) { interaction_probe(); }

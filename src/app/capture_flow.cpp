@@ -1,0 +1,109 @@
+#include "app/capture_flow.hpp"
+
+#include <system_error>
+#include <thread>
+
+#include "main/stop.hpp"
+
+void delayed_capture_worker(Sender<CaptureMessage> sender, SharedGuiContext ctx,
+                            std::function<CaptureResult(bool)> capture, std::uint32_t delay, bool cursor, bool full) {
+  std::this_thread::sleep_for(std::chrono::seconds(delay) + CAPTURE_SETTLE_TIME);
+  CaptureMessage message{capture(cursor), full};
+  (void)sender.send(std::move(message));  // no receiver: the app is gone, and so is the need
+  ctx->request_repaint();
+}
+
+void start_capture(EditorApp& app, const SharedGuiContext& ctx, bool full) {
+  if (app.capture_rx) return;
+  app.window_pick = false;
+  auto [sender, receiver] = make_channel<CaptureMessage>();
+  app.capture_rx = std::move(receiver);
+  ctx->send_viewport_command(viewport::Visible{false});
+  app.desktop->show_main_window(false);
+  try {
+    std::thread(
+        [sender = std::move(sender), ctx, capture = app.desktop->screen_capturer(), delay = app.delay,
+         cursor = app.cursor, full]() mutable {
+          run_thread_body([&] { delayed_capture_worker(std::move(sender), ctx, std::move(capture), delay, cursor, full); });
+        })
+        .detach();
+  } catch (const std::system_error&) {
+    stop("failed to spawn thread");
+  }
+}
+
+void start_window_capture(EditorApp& app, const SharedGuiContext& ctx) {
+  if (app.capture_rx) return;
+  start_capture(app, ctx, false);
+  app.window_pick = true;
+}
+
+void enter_overlay(EditorApp& app, RgbaBuffer picture, bool full, const SharedGuiContext& ctx, bool visible) {
+  if (full) {
+    if (visible) enter_editor_layout(app, ctx, true);
+    set_image(app, std::move(picture), ctx);
+    return;
+  }
+  set_image(app, std::move(picture), ctx);
+  app.selection = SelectionDrag{};
+  app.overlay_tool = OVERLAY_MOVE_RESIZE;
+  app.settings_open = false;
+  app.overlay_texture = app.image_texture;
+  app.start_monitor = app.desktop->cursor_monitor_rect();
+  app.overlay_active = true;
+  app.overlay_topmost_pending = true;
+  app.drag.active = false;
+
+  ctx->send_viewport_command(viewport::PixelsPerPoint{1.0f});
+  ctx->send_viewport_command(viewport::Decorations{false});
+  ctx->send_viewport_command(viewport::AlwaysOnTop{true});
+  const ScreenRect screen = app.desktop->virtual_screen_rect();  // read after the two commands above
+  ctx->send_viewport_command(viewport::OuterPosition{float(screen.x), float(screen.y)});
+  ctx->send_viewport_command(viewport::InnerSize{float(screen.width), float(screen.height)});
+  if (visible) {
+    ctx->send_viewport_command(viewport::Visible{true});
+    ctx->send_viewport_command(viewport::Focus{});
+  }
+}
+
+void enter_editor_layout(EditorApp& app, const SharedGuiContext& ctx, bool visible) {
+  app.overlay_active = false;
+  app.selection = SelectionDrag{};
+  app.preview.reset();
+  app.window_pick = false;
+  app.overlay_topmost_pending = false;
+  app.overlay_texture.reset();
+  app.drag.active = false;
+
+  ctx->send_viewport_command(viewport::PixelsPerPoint{1.0f});
+  ctx->send_viewport_command(viewport::Decorations{true});
+  ctx->send_viewport_command(viewport::AlwaysOnTop{false});
+  ctx->send_viewport_command(viewport::InnerSize{EDITOR_WIDTH, EDITOR_HEIGHT});
+  ctx->send_viewport_command(viewport::OuterPosition{EDITOR_X, EDITOR_Y});
+  ctx->send_viewport_command(viewport::Visible{visible});
+  if (visible) ctx->send_viewport_command(viewport::Focus{});
+}
+
+void set_image(EditorApp& app, RgbaBuffer picture, const SharedGuiContext& ctx) {
+  app.image = std::move(picture);
+  app.undo_stack.clear();
+  app.redo_stack.clear();
+  app.preview.reset();
+  app.drag.active = false;
+  app.drag.last.reset();
+  app.next_number = 1;
+  app.zoom = 1.0f;
+  refresh_texture(app, ctx);
+  app.status_text = READY_TEXT;
+}
+
+void refresh_texture(EditorApp& app, const SharedGuiContext&) {
+  const RgbaBuffer* source = app.preview ? &*app.preview : app.image ? &*app.image : nullptr;
+  if (!source) return;
+  if (!app.image_texture) {
+    app.image_texture = app.desktop->upload_texture(*source);
+  } else {
+    app.image_texture->set(*source);
+  }
+  if (app.overlay_active) app.overlay_texture = app.image_texture;
+}

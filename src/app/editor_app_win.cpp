@@ -1,0 +1,195 @@
+#include "app/editor_app_win.hpp"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/frame_logic.hpp"
+#include "native/capture_win.hpp"
+#include "native/clipboard_win.hpp"
+#include "native/geometry_win.hpp"
+#include "native/handles_win.hpp"
+#include "native/text_win.hpp"
+#include "service/find_service_window_win.hpp"
+#include "service/logo_win.hpp"
+#include "ui/root_view_win.hpp"
+#include "ui/theme_win.hpp"
+
+namespace {
+
+class HostTexture : public PictureTexture {
+ public:
+  explicit HostTexture(TextureHandle handle) : handle_(std::move(handle)) {}
+  void set(const RgbaBuffer& picture) override { handle_.set(picture); }
+  std::uintptr_t id() const override { return reinterpret_cast<std::uintptr_t>(handle_.id()); }
+
+ private:
+  TextureHandle handle_;
+};
+
+// A file read through Win32, so that failures carry the system's own text.
+class FileImageSource : public ImageSource {
+ public:
+  explicit FileImageSource(HANDLE file) : file_(file) {}
+  std::size_t read(std::span<std::uint8_t> buffer) override {
+    std::size_t done = 0;
+    while (done < buffer.size() && !error_ && !end_) {
+      DWORD got = 0;
+      const DWORD want = DWORD(std::min<std::size_t>(buffer.size() - done, 1u << 20));
+      if (!ReadFile(file_.get(), buffer.data() + done, want, &got, nullptr)) {
+        error_ = system_error_text(GetLastError());
+      } else if (got == 0) {
+        end_ = true;
+      }
+      done += got;
+    }
+    return done;
+  }
+  void skip(std::int64_t count) override {
+    LARGE_INTEGER move;
+    move.QuadPart = count;
+    if (!SetFilePointerEx(file_.get(), move, nullptr, FILE_CURRENT) && !error_)
+      error_ = system_error_text(GetLastError());
+  }
+  bool at_end() override {
+    if (error_ || end_) return true;
+    LARGE_INTEGER size{}, zero{}, pos{};
+    if (!GetFileSizeEx(file_.get(), &size) || !SetFilePointerEx(file_.get(), zero, &pos, FILE_CURRENT)) return true;
+    return pos.QuadPart >= size.QuadPart;
+  }
+  void rewind() override {
+    LARGE_INTEGER zero{};
+    end_ = false;
+    if (!SetFilePointerEx(file_.get(), zero, nullptr, FILE_BEGIN) && !error_) error_ = system_error_text(GetLastError());
+  }
+  std::optional<std::string> error() const override { return error_; }
+
+ private:
+  UniqueKernelHandle file_;
+  std::optional<std::string> error_;
+  bool end_ = false;
+};
+
+std::optional<std::filesystem::path> file_dialog(bool save) {
+  wchar_t name[32768] = {};
+  if (save) wcscpy(name, L"Tilmo-kesp.png");
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = find_main_window();
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = DWORD(std::size(name));
+  if (save) {
+    ofn.lpstrFilter = L"PNG\0*.png\0JPEG\0*.jpg;*.jpeg\0";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (!GetSaveFileNameW(&ofn)) return std::nullopt;
+  } else {
+    ofn.lpstrFilter = L"G\u00f6r\u00fcnt\u00fc\0*.png;*.jpg;*.jpeg\0";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+  }
+  return std::filesystem::path(name);
+}
+
+class WinDesktop : public EditorDesktop {
+ public:
+  explicit WinDesktop(GuiHost& host) : host_(host) {}
+
+  void apply_theme() override { ::apply_theme(host_); }
+  std::shared_ptr<PictureTexture> upload_texture(const RgbaBuffer& picture) override {
+    return std::make_shared<HostTexture>(host_.load_texture(picture));
+  }
+  std::span<const std::uint8_t> logo_png() override { return embedded_logo_png(); }
+
+  ServiceLink start_service(const SharedGuiContext& ctx, bool background, CaptureKey capture_key,
+                            bool editor) override {
+    service_ = ::start_service(ctx, background, capture_key, editor);
+    ServiceLink link;
+    link.commands = std::move(service_.commands);
+    link.focus = service_.focus;
+    link.editor = service_.editor;
+    link.capture_hotkey_ok = service_.capture_hotkey_ok;
+    link.tray_icon_added = service_.tray_icon_added;
+    return link;
+  }
+  void return_focus(const FocusTarget& focus) override {
+    ::show_main_window(false);
+    const HWND target = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(focus.get()));
+    if (target && IsWindow(target)) SetForegroundWindow(target);
+  }
+  bool post_quit_to_desktop_service() override {
+    const HWND window = find_service_window(false, false, 0);
+    return window && PostMessageW(window, WM_SERVICE_COMMAND, wire_code(ServiceCommand::Quit), 0);
+  }
+
+  ScreenRect virtual_screen_rect() override { return ::virtual_screen_rect(); }
+  ScreenRect cursor_monitor_rect() override { return ::cursor_monitor_rect(); }
+  std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) override { return ::window_at_point(x, y); }
+  void show_main_window(bool show) override { ::show_main_window(show); }
+  void cover_virtual_screen() override { ::cover_virtual_screen(); }
+
+  std::expected<void, std::string> copy_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path,
+                                                     bool with_file, bool wsl) override {
+    return copy_image_to_clipboard(image, path, with_file, wsl);
+  }
+  std::uint64_t system_time_filetime() override {
+    FILETIME ft;
+    GetSystemTimePreciseAsFileTime(&ft);
+    return (std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  }
+  std::function<CaptureResult(bool)> screen_capturer() override { return [](bool cursor) { return capture_screen(cursor); }; }
+  std::optional<std::filesystem::path> save_file_dialog() override { return file_dialog(true); }
+  std::optional<std::filesystem::path> open_file_dialog() override { return file_dialog(false); }
+
+  std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) override {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::unexpected(system_error_text(GetLastError()));
+    return std::make_unique<FileImageSource>(file);
+  }
+  std::expected<void, std::string> write_file(const std::filesystem::path& path,
+                                              std::span<const std::uint8_t> bytes) override {
+    HANDLE raw = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (raw == INVALID_HANDLE_VALUE) return std::unexpected(system_error_text(GetLastError()));
+    UniqueKernelHandle file(raw);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      DWORD put = 0;
+      const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 24));
+      if (!WriteFile(file.get(), bytes.data() + done, want, &put, nullptr))
+        return std::unexpected(system_error_text(GetLastError()));
+      done += put;
+    }
+    return {};
+  }
+
+ private:
+  GuiHost& host_;
+  ServiceHandle service_;  // closes the service window and waits for its thread when the desktop goes
+};
+
+}  // namespace
+
+std::unique_ptr<EditorDesktop> make_win_desktop(GuiHost& host) { return std::make_unique<WinDesktop>(host); }
+
+void EditorWorkerApp::frame_logic(GuiHost& host) {
+  ::frame_logic(*app_, host.shared_context(), host.input(), std::chrono::steady_clock::now());
+}
+
+void EditorWorkerApp::frame_ui(GuiHost& host) {
+  root_view(*app_, host);
+  after_first_frame(*app_, host.shared_context());
+}
+
+std::unique_ptr<App> create_editor_app(GuiHost& host, std::optional<InitialCapture> initial) {
+  auto app = std::make_unique<EditorApp>(host.shared_context(), make_win_desktop(host));
+  if (initial) {
+    if (initial->result) {
+      app->pending_capture = PendingCapture{std::move(*initial->result), initial->mode};
+    } else {
+      app->status_text = initial->result.error();
+    }
+  }
+  return std::make_unique<EditorWorkerApp>(std::move(app));
+}

@@ -1,0 +1,83 @@
+#pragma once
+// What the editor app asks of the desktop and of the GUI toolkit: textures, the service window, the
+// main window's placement, the clipboard, dialogs and files. The worker's implementation calls Win32 and
+// the window host; tests give their own. Everything but `screen_capturer`'s function runs on the GUI thread.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "app/image_decode.hpp"
+#include "native/rgba_buffer.hpp"
+#include "native/screen_rect.hpp"
+#include "service/channel.hpp"
+#include "service/focus_target.hpp"
+#include "service/service_command.hpp"
+#include "settings/settings.hpp"
+#include "ui/gui_context.hpp"
+
+// A GUI texture. A copy of the shared pointer is a second handle to the same texture.
+class PictureTexture {
+ public:
+  virtual ~PictureTexture() = default;
+  // New pixels in place (the size may change).
+  virtual void set(const RgbaBuffer& picture) = 0;
+  // The toolkit's id for drawing it.
+  virtual std::uintptr_t id() const = 0;
+};
+
+// The app's side of its running service window: the command channel's receiving end, the focus target
+// and the start-up flags. The window itself stays with the desktop and closes when the desktop goes.
+struct ServiceLink {
+  Receiver<ServiceCommand> commands;
+  FocusTarget focus;
+  bool editor = false;
+  bool capture_hotkey_ok = false;
+  bool tray_icon_added = false;
+};
+
+class EditorDesktop {
+ public:
+  virtual ~EditorDesktop() = default;
+
+  // GUI toolkit.
+  virtual void apply_theme() = 0;
+  // A new texture of the picture, linear filtering, straight RGBA.
+  virtual std::shared_ptr<PictureTexture> upload_texture(const RgbaBuffer& picture) = 0;
+  // The logo PNG built into the program.
+  virtual std::span<const std::uint8_t> logo_png() = 0;
+
+  // Service window of this process.
+  virtual ServiceLink start_service(const SharedGuiContext& ctx, bool background, CaptureKey capture_key,
+                                    bool editor) = 0;
+  // Hides the main window, then gives the foreground to the focus target when it is non-zero and still a window.
+  virtual void return_focus(const FocusTarget& focus) = 0;
+  // Quit (wire code 4) posted to the desktop service window of any process; false when there is none.
+  virtual bool post_quit_to_desktop_service() = 0;
+
+  // Desktop geometry and the main window.
+  virtual ScreenRect virtual_screen_rect() = 0;
+  virtual ScreenRect cursor_monitor_rect() = 0;
+  virtual std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) = 0;
+  virtual void show_main_window(bool show) = 0;
+  virtual void cover_virtual_screen() = 0;
+
+  // Output and input.
+  virtual std::expected<void, std::string> copy_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path,
+                                                             bool with_file, bool wsl) = 0;
+  // The wall clock as a FILETIME count (100 ns steps since 1601).
+  virtual std::uint64_t system_time_filetime() = 0;
+  // How a capture thread reads the screen; the function must not refer to the desktop object, which may
+  // be gone before the thread ends.
+  virtual std::function<CaptureResult(bool include_cursor)> screen_capturer() = 0;
+  virtual std::optional<std::filesystem::path> save_file_dialog() = 0;
+  virtual std::optional<std::filesystem::path> open_file_dialog() = 0;
+  // The operating system's error text on failure.
+  virtual std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) = 0;
+  virtual std::expected<void, std::string> write_file(const std::filesystem::path& path,
+                                                      std::span<const std::uint8_t> bytes) = 0;
+};

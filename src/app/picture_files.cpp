@@ -1,0 +1,110 @@
+#include "app/picture_files.hpp"
+
+#include <stb_image_write.h>
+
+#include <cstring>
+
+std::string unix_nanos_text(std::uint64_t filetime) {
+  if (filetime <= UNIX_EPOCH_FILETIME) return "0";
+  return std::to_string(filetime - UNIX_EPOCH_FILETIME) + "00";
+}
+
+std::string copy_file_name(std::uint64_t filetime) { return "Tilmo-" + unix_nanos_text(filetime) + ".png"; }
+
+std::optional<std::string> file_extension(std::string_view file_name) {
+  if (file_name == "..") return std::nullopt;
+  const std::size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return std::string(file_name.substr(dot + 1));
+}
+
+namespace {
+
+#if defined(_WIN32)
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+#endif
+
+}  // namespace
+
+std::string file_name_text(const std::filesystem::path& path) {
+#if defined(_WIN32)
+  // UTF-16 with unpaired surrogates replaced, which the library's own conversion would refuse.
+  const std::wstring name = path.filename().wstring();
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char32_t u = name[i];
+    if (u >= 0xD800 && u < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
+      append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (char32_t(name[i + 1]) - 0xDC00));
+      ++i;
+    } else if (u >= 0xD800 && u < 0xE000) {
+      append_utf8(out, 0xFFFD);
+    } else {
+      append_utf8(out, u);
+    }
+  }
+  return out;
+#else
+  // Bytes as they are: only the ASCII prefix and extension are ever compared.
+  return path.filename().string();
+#endif
+}
+
+bool is_own_capture_file(const std::filesystem::path& path) {
+  const std::string name = file_name_text(path);
+  if (!name.starts_with("Tilmo-")) return false;
+  const auto ext = file_extension(name);
+  return ext && *ext == "png";
+}
+
+SaveFormat save_format(const std::filesystem::path& path) {
+  auto ext = file_extension(file_name_text(path));
+  if (!ext) return SaveFormat::Png;
+  for (char& c : *ext)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return (*ext == "jpg" || *ext == "jpeg") ? SaveFormat::Jpeg : SaveFormat::Png;
+}
+
+namespace {
+
+void append_bytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+std::expected<std::vector<std::uint8_t>, std::string> encode_for_save(const RgbaBuffer& picture, SaveFormat format) {
+  if (picture.width == 0 || picture.height == 0 || picture.width > 0x7FFFFFFFu / 4 ||
+      picture.height > 0x7FFFFFFFu)
+    return std::unexpected(std::string("bad image dimensions"));
+  const int w = int(picture.width), h = int(picture.height);
+  std::vector<std::uint8_t> out;
+  if (format == SaveFormat::Png) {
+    if (!stbi_write_png_to_func(append_bytes, &out, w, h, 4, picture.pixels.data(), w * 4))
+      return std::unexpected(std::string("PNG encoding failed"));
+    return out;
+  }
+  std::vector<std::uint8_t> rgb(std::size_t(w) * std::size_t(h) * 3);
+  for (std::size_t i = 0, n = std::size_t(w) * std::size_t(h); i < n; ++i)
+    std::memcpy(&rgb[i * 3], &picture.pixels[i * 4], 3);
+  if (!stbi_write_jpg_to_func(append_bytes, &out, w, h, 3, rgb.data(), JPEG_QUALITY))
+    return std::unexpected(std::string("JPEG encoding failed"));
+  return out;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The platform-free halves of the picture actions: the names of copied files, the extension rule, and
+// the encoding of a picture for a file the user chose.
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "native/rgba_buffer.hpp"
+
+// FILETIME's count of 100 ns steps between 1601-01-01 and the Unix epoch.
+inline constexpr std::uint64_t UNIX_EPOCH_FILETIME = 116444736000000000ull;
+
+// The Unix time in nanoseconds for a FILETIME value, in decimal without leading zeros; "0" before 1970.
+// Exact for every input: the count of 100 ns steps times 100 is that count followed by "00".
+std::string unix_nanos_text(std::uint64_t filetime);
+// "Tilmo-" + unix_nanos_text + ".png": the name of a copy written into the Captures folder.
+std::string copy_file_name(std::uint64_t filetime);
+
+// A file name's extension: the text after its last dot; none when it has no dot, when the last dot is
+// its first character, or when the name is "..".
+std::optional<std::string> file_extension(std::string_view file_name);
+
+// The path's file name as UTF-8; characters that are no valid text are replaced.
+std::string file_name_text(const std::filesystem::path& path);
+
+// A copy written by this program: the name begins with "Tilmo-" and its extension is exactly "png".
+bool is_own_capture_file(const std::filesystem::path& path);
+
+enum class SaveFormat { Png, Jpeg };
+// JPEG for the extensions jpg and jpeg in any case; PNG for every other extension and for none.
+SaveFormat save_format(const std::filesystem::path& path);
+
+inline constexpr int JPEG_QUALITY = 75;
+// The file's bytes: PNG of the RGBA pixels with the codec's default settings, or JPEG of the RGB pixels
+// (alpha dropped) at quality 75.
+std::expected<std::vector<std::uint8_t>, std::string> encode_for_save(const RgbaBuffer& picture, SaveFormat format);

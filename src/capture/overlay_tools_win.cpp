@@ -1,0 +1,198 @@
+#include "capture/overlay_tools_win.hpp"
+
+#include <array>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/capture_flow.hpp"
+#include "app/picture_actions.hpp"
+#include "ui/widgets_win.hpp"
+
+namespace {
+
+constexpr float ROW_HEIGHT = 34.0f;  // the icon buttons set the row
+
+constexpr std::array<RgbaColor, 5> SWATCHES{rgb(0xFA505F), rgb(0xFFC341), rgb(0x46D2A0), rgb(0x5AAAFF), rgb(0xF5F5F5)};
+
+// Moves the cursor so an item `height` high sits centred in a row that began at `row_top`.
+void centre_in_row(float row_top, float height) { ImGui::SetCursorPosY(row_top + (ROW_HEIGHT - height) / 2.0f); }
+
+void begin_area(const char* id, PointF position) {
+  ImGui::SetNextWindowPos({position.x, position.y}, ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {10.0f, 10.0f});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::ColorConvertU32ToFloat4(im_color(theme::window_fill)));
+  ImGui::PushStyleColor(ImGuiCol_Border, ImGui::ColorConvertU32ToFloat4(im_color(theme::widget_outline)));
+  ImGui::PushStyleColor(ImGuiCol_BorderShadow, ImVec4(0, 0, 0, 0));
+  ImGui::Begin(id, nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
+}
+
+void end_area() {
+  ImGui::End();
+  ImGui::PopStyleColor(3);
+  ImGui::PopStyleVar(3);
+}
+
+int text_resize(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(std::size_t(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
+}  // namespace
+
+void row_separator() {
+  ImGui::SameLine();
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+}
+
+void annotation_text_field(const char* id, std::string& text, const char* hint, float width) {
+  ImGui::SetNextItemWidth(width);
+  ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
+                           text_resize, &text);
+}
+
+void capture_brand_area(EditorApp& app, GuiHost& host, PointF position) {
+  begin_area("capture-brand", position);
+  overlay_header(app, host);
+  end_area();
+}
+
+void selection_tools_area(EditorApp& app, GuiHost& host, PointF position) {
+  begin_area("selection-tools", position);
+  selection_tools_view(app, host);
+  end_area();
+}
+
+void overlay_header(EditorApp& app, GuiHost& host) {
+  const float top = ImGui::GetCursorPosY();
+  if (app.logo_texture) {
+    centre_in_row(top, 26.0f);
+    ImGui::Image(reinterpret_cast<ImTextureID>(app.logo_texture->id()), {26.0f, 26.0f});
+    ImGui::SameLine();
+  }
+  centre_in_row(top, ImGui::GetTextLineHeight());
+  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(im_color(theme::strong_text)), "Tilmo Kesp");
+  ImGui::SameLine();
+  centre_in_row(top, ROW_HEIGHT);
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine();
+  centre_in_row(top, ImGui::GetTextLineHeight());
+  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(im_color(theme::secondary_text)), "%s",
+                     app.selection.rect ? "Kenarları ayarla · Ctrl+C ile kopyala" : "Ekran görüntüsü");
+  ImGui::SameLine();
+  centre_in_row(top, ROW_HEIGHT);
+  if (icon_button(ToolbarIcon::Cancel, "Çekimi iptal et · Esc", false).clicked) cancel_capture(app, host.shared_context());
+}
+
+void selection_tools_view(EditorApp& app, GuiHost& host) {
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {2.0f, 6.0f});
+  ImGui::PushItemWidth(64.0f);
+  overlay_tool_palette(app.overlay_tool);
+  overlay_actions(app, host);
+  if (app.overlay_tool == std::uint8_t(Tool::Text))
+    annotation_text_field("##overlay-text", app.annotation_text, "Eklenecek metin", 380.0f);
+  ImGui::PopItemWidth();
+  ImGui::PopStyleVar();
+}
+
+void overlay_tool_palette(std::uint8_t& overlay_tool) {
+  if (icon_button(ToolbarIcon::MoveResize, "Alanı taşı / boyutlandır", overlay_tool == OVERLAY_MOVE_RESIZE).clicked)
+    overlay_tool = OVERLAY_MOVE_RESIZE;
+  row_separator();
+  for (std::uint8_t t = std::uint8_t(Tool::Pen); t <= std::uint8_t(Tool::Number); ++t) {
+    ImGui::SameLine();
+    const Tool tool = Tool(t);
+    if (icon_button(ToolbarIcon(t + 1), tool_label(tool), overlay_tool == t).clicked) overlay_tool = t;
+  }
+}
+
+void color_width_controls(EditorApp& app) {
+  const std::array<std::uint8_t, 4> current = app.color;
+  for (std::size_t i = 0; i < SWATCHES.size(); ++i) {
+    if (i > 0) ImGui::SameLine();
+    const RgbaColor c = SWATCHES[i];
+    ImGui::PushID(int(i));
+    const bool clicked = ImGui::InvisibleButton("swatch", {24.0f, 24.0f});
+    ImGui::PopID();
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Çizim rengi");
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    const ImVec2 centre{(lo.x + hi.x) / 2.0f, (lo.y + hi.y) / 2.0f};
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddCircleFilled(centre, 7.0f, im_color(c));
+    if (current == std::array<std::uint8_t, 4>{c.r, c.g, c.b, c.a}) draw->AddCircle(centre, 10.0f, im_color(theme::text), 0, 1.0f);
+    if (clicked) app.color = {c.r, c.g, c.b, c.a};
+  }
+  ImGui::SameLine();
+  // The rail filled up to the handle: drawn under the slider, whose own frame is left clear.
+  int width = int(app.width);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->ChannelsSplit(2);
+  draw->ChannelsSetCurrent(1);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0, 0, 0, 0));
+  const bool changed = ImGui::SliderInt("##width", &width, 2, 16, "", ImGuiSliderFlags_AlwaysClamp);
+  ImGui::PopStyleColor(3);
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  const bool hovered = ImGui::IsItemHovered();
+  draw->ChannelsSetCurrent(0);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  draw->AddRectFilled(lo, hi, ImGui::GetColorU32(ImGuiCol_FrameBg), style.FrameRounding);
+  const float fraction = float(std::clamp(width, 2, 16) - 2) / 14.0f;
+  const float grab = style.GrabMinSize;
+  const float fill_to = lo.x + grab / 2.0f + 2.0f + fraction * (hi.x - lo.x - grab - 4.0f);
+  draw->AddRectFilled(lo, {fill_to, hi.y}, ImGui::GetColorU32(ImGuiCol_SliderGrab, 0.45f), style.FrameRounding);
+  draw->ChannelsMerge();
+  if (changed) app.width = std::uint32_t(std::clamp(width, 2, 16));
+  if (hovered) ImGui::SetTooltip("Kalınlık: %u px", app.width);
+}
+
+void undo_button(EditorApp& app, GuiHost& host) {
+  ImGui::BeginDisabled(app.undo_stack.empty());
+  if (icon_button(ToolbarIcon::Undo, "Geri al · Ctrl+Z", false).clicked)
+    undo(app, [&] { refresh_texture(app, host.shared_context()); });
+  ImGui::EndDisabled();
+}
+
+void redo_button(EditorApp& app, GuiHost& host) {
+  ImGui::BeginDisabled(app.redo_stack.empty());
+  if (icon_button(ToolbarIcon::Redo, "Yinele · Ctrl+Y", false).clicked)
+    redo(app, [&] { refresh_texture(app, host.shared_context()); });
+  ImGui::EndDisabled();
+}
+
+void overlay_actions(EditorApp& app, GuiHost& host) {
+  const SharedGuiContext& ctx = host.shared_context();
+  const float top = ImGui::GetCursorPosY();
+  centre_in_row(top, 24.0f);
+  color_width_controls(app);
+  row_separator();
+  centre_in_row(top, ROW_HEIGHT);
+  undo_button(app, host);
+  ImGui::SameLine();
+  redo_button(app, host);
+  ImGui::SameLine();
+  if (icon_button(ToolbarIcon::OpenInEditor, "Düzenleyicide aç · Enter", false).clicked) {
+    open_selection_in_editor(app, ctx);
+    return;
+  }
+  ImGui::SameLine();
+  if (icon_button(ToolbarIcon::Save, "Dosyaya kaydet · Ctrl+S", false).clicked) {
+    save_selection(app, ctx);
+    return;
+  }
+  ImGui::SameLine();
+  const WidgetResponse copy = text_button("Kopyala", true);
+  if (copy.hovered) ImGui::SetTooltip("Ctrl+C · Resmi kopyala");
+  if (copy.clicked) copy_image(app, ctx);
+}

@@ -1,0 +1,140 @@
+#include "ui/root_view_win.hpp"
+
+#include <chrono>
+
+#include <imgui.h>
+
+#include "app/shortcuts.hpp"
+#include "capture/overlay_layout.hpp"
+#include "capture/overlay_tools_win.hpp"
+#include "capture/overlay_view_win.hpp"
+#include "ui/placeholder_views_win.hpp"
+#include "ui/widgets_win.hpp"
+
+namespace {
+
+constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                         ImGuiWindowFlags_NoFocusOnAppearing;
+
+ImVec4 colour(RgbaColor c) { return ImGui::ColorConvertU32ToFloat4(im_color(c)); }
+
+struct Margins {
+  float x, y;
+};
+
+// A panel across the whole width whose height follows its contents; at the top from `y`, or at the
+// bottom when `bottom`. Returns its height. The separator line runs along its inner edge.
+template <typename Body>
+float side_panel(const char* id, float y, bool bottom, Margins m, RgbaColor fill, Body&& body) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos({0.0f, bottom ? display.y : y}, ImGuiCond_Always, {0.0f, bottom ? 1.0f : 0.0f});
+  ImGui::SetNextWindowSize({display.x, 0.0f}, ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {m.x, m.y});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, colour(fill));
+  ImGui::Begin(id, nullptr, PANEL_FLAGS | ImGuiWindowFlags_NoScrollbar);
+  body();
+  const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+  const float edge = bottom ? pos.y + 0.5f : pos.y + size.y - 0.5f;
+  ImGui::GetWindowDrawList()->PushClipRectFullScreen();
+  ImGui::GetWindowDrawList()->AddLine({pos.x, edge}, {pos.x + size.x, edge}, ImGui::GetColorU32(ImGuiCol_Separator));
+  ImGui::GetWindowDrawList()->PopClipRect();
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+  return size.y;
+}
+
+void overlay_branch(EditorApp& app, GuiHost& host) {
+  // The central panel with an empty frame: the overlay view gets the whole window.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos({0.0f, 0.0f});
+  ImGui::SetNextWindowSize(display);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::Begin("overlay-panel", nullptr,
+               PANEL_FLAGS | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar |
+                   ImGuiWindowFlags_NoScrollWithMouse);
+  overlay_view(app, host, RectF{0.0f, 0.0f, display.x, display.y});
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+
+  const OverlayPoint brand =
+      capture_brand_position(app.overlay_rect, app.desktop->virtual_screen_rect(), app.start_monitor);
+  capture_brand_area(app, host, {brand.x, brand.y});
+  if (app.overlay_active && !app.window_pick && app.selection.rect) {
+    const OverlayPoint tools = selection_tools_position(app.overlay_rect, *app.selection.rect);
+    selection_tools_area(app, host, {tools.x, tools.y});
+  }
+}
+
+void editor_toolbar(EditorApp& app, GuiHost& host) {
+  color_width_controls(app);
+  row_separator();
+  undo_button(app, host);
+  ImGui::SameLine();
+  redo_button(app, host);
+}
+
+void editor_branch(EditorApp& app, GuiHost& host) {
+  const float header = side_panel("brand-header", 0.0f, false, {24.0f, 16.0f}, theme::panel_fill,
+                                  [&] { brand_header(app, host); });
+  const float status = side_panel("status-bar", 0.0f, true, {24.0f, 10.0f}, theme::panel_fill,
+                                  [&] { status_bar(app, host); });
+  float top = header;
+  if (app.image) {
+    top += side_panel("editor-tools", header, false, {24.0f, 8.0f}, theme::window_fill, [&] {
+      editor_toolbar(app, host);
+      if (app.editor_tool == Tool::Text)
+        annotation_text_field("##editor-text", app.annotation_text, "Görüntüye eklenecek metin", 320.0f);
+    });
+  }
+
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos({0.0f, top});
+  ImGui::SetNextWindowSize({display.x, std::max(display.y - top - status, 0.0f)});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {24.0f, 24.0f});
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, colour(rgb(0x101318)));
+  ImGui::Begin("central", nullptr, PANEL_FLAGS | (app.image ? ImGuiWindowFlags_HorizontalScrollbar : 0));
+  if (app.image) {
+    editor_canvas(app, host);
+  } else {
+    home_view(app, host);
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+
+  if (app.settings_open) {
+    bool open = true;
+    ImGui::SetNextWindowSize({480.0f, 0.0f}, ImGuiCond_Appearing);
+    ImGui::SetNextWindowSizeConstraints({480.0f, 0.0f}, {480.0f, 620.0f});
+    ImGui::Begin("Tilmo Kesp ayarları", &open,
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::BeginChild("settings-scroll", {0.0f, 0.0f}, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+    settings_view(app, host);
+    ImGui::EndChild();
+    ImGui::End();
+    app.settings_open = app.settings_open && open;
+  }
+}
+
+}  // namespace
+
+void root_view(EditorApp& app, GuiHost& host) {
+  const SharedGuiContext& ctx = host.shared_context();
+  take_pending_capture(app, ctx);
+  if (app.overlay_active) {
+    if (overlay_shortcuts(app, ctx, host.input(), host.widget_has_keyboard_focus())) return;
+    overlay_branch(app, host);
+    return;
+  }
+  editor_shortcuts(app, ctx, host.input(), host.widget_has_keyboard_focus());
+  editor_branch(app, host);
+  if (auto wait = autosave_wakeup(app, std::chrono::steady_clock::now())) ctx->request_repaint_after(*wait);
+}

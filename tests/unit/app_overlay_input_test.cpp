@@ -1,0 +1,179 @@
+#include "capture/overlay_input.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/capture_flow.hpp"
+#include "app_test_support.hpp"
+#include "capture/selection_mapping.hpp"
+
+namespace {
+
+// The overlay's panel over a 960 x 600 window with the pointer signals made the way the window host
+// makes them, so a drag starts at the press point only once the pointer has moved far enough.
+struct Overlay {
+  explicit Overlay(AppFixture& f) : f(f) {
+    enter_overlay(*f.app, gradient_picture(480, 300), false, f.ctx, true);
+    f.app->overlay_rect = {0, 0, 960, 600};
+  }
+  void frame(std::vector<InputEvent> events) {
+    pointer.update(events, time += 1.0 / 60);
+    const DragResponse r = signals.update(pointer, true);
+    overlay_input(*f.app, f.ctx, r);
+  }
+  void drag(OverlayPoint from, OverlayPoint to) {
+    frame({input::PointerMoved{{from.x, from.y}},
+           input::PointerButtonEvent{{from.x, from.y}, PointerButton::Primary, true, {}}});
+    frame({input::PointerMoved{{to.x, to.y}}});
+    frame({input::PointerButtonEvent{{to.x, to.y}, PointerButton::Primary, false, {}}});
+    frame({});
+  }
+  void click(OverlayPoint at) {
+    frame({input::PointerMoved{{at.x, at.y}},
+           input::PointerButtonEvent{{at.x, at.y}, PointerButton::Primary, true, {}}});
+    frame({input::PointerButtonEvent{{at.x, at.y}, PointerButton::Primary, false, {}}});
+  }
+  AppFixture& f;
+  PointerState pointer;
+  DragSignals signals;
+  double time = 0;
+};
+
+std::uint32_t pixel(const RgbaBuffer& p, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* px = p.at(x, y);
+  return std::uint32_t(px[0]) | std::uint32_t(px[1]) << 8 | std::uint32_t(px[2]) << 16 | std::uint32_t(px[3]) << 24;
+}
+
+TEST(AppOverlayInput, SelectResizeMoveAndHide) {
+  AppFixture f;
+  Overlay o(f);
+  o.drag({100, 100}, {300, 300});
+  ASSERT_TRUE(f.app->selection.rect);
+  EXPECT_EQ(*f.app->selection.rect, (OverlayRect{100, 100, 300, 300}));
+  o.drag({300, 300}, {360, 340});  // the bottom-right handle
+  EXPECT_EQ(*f.app->selection.rect, (OverlayRect{100, 100, 360, 340}));
+  o.drag({220, 220}, {260, 240});  // inside: a move
+  EXPECT_EQ(*f.app->selection.rect, (OverlayRect{140, 120, 400, 360}));
+
+  f.app->overlay_tool = std::uint8_t(Tool::Hide);
+  o.drag({180, 160}, {220, 200});
+  EXPECT_EQ(f.app->undo_stack.size(), 1u);  // one copy, taken at the drag start
+  EXPECT_EQ(pixel(f.app->undo_stack[0], 100, 90), pixel(gradient_picture(480, 300), 100, 90));
+  EXPECT_FALSE(f.app->preview);
+  EXPECT_FALSE(f.app->drag.active);
+  const RgbaBuffer& p = *f.app->image;
+  EXPECT_EQ(pixel(p, 90, 80), 0xFF1C1412u);
+  EXPECT_EQ(pixel(p, 109, 99), 0xFF1C1412u);
+  EXPECT_EQ(pixel(p, 110, 100), pixel(gradient_picture(480, 300), 110, 100));
+  EXPECT_EQ(pixel(p, 89, 80), pixel(gradient_picture(480, 300), 89, 80));
+  // The selection did not move while drawing.
+  EXPECT_EQ(*f.app->selection.rect, (OverlayRect{140, 120, 400, 360}));
+
+  auto crop = crop_to_selection(f.app->image, f.app->overlay_rect, f.app->selection);
+  ASSERT_TRUE(crop);
+  EXPECT_EQ(crop->width, 130u);
+  EXPECT_EQ(crop->height, 120u);
+  EXPECT_EQ(pixel(*crop, 0, 0), 0xFF5A3C46u);
+  EXPECT_EQ(pixel(*crop, 30, 30), 0xFF1C1412u);
+}
+
+TEST(AppOverlayInput, DrawingToolsStillResizeAndStartNewSelections) {
+  AppFixture f;
+  Overlay o(f);
+  f.app->selection.rect = OverlayRect{100, 100, 300, 300};
+  f.app->overlay_tool = std::uint8_t(Tool::Rectangle);
+  o.drag({300, 300}, {400, 350});  // a handle resizes whatever the tool
+  EXPECT_EQ(*f.app->selection.rect, (OverlayRect{100, 100, 400, 350}));
+  o.drag({500, 500}, {600, 580});  // outside: a new selection
+  EXPECT_EQ(*f.app->selection.rect, (OverlayRect{500, 500, 600, 580}));
+  EXPECT_TRUE(f.app->undo_stack.empty());
+
+  // Text and Number do nothing on a drag inside.
+  f.app->overlay_tool = std::uint8_t(Tool::Number);
+  const RgbaBuffer before = *f.app->image;
+  o.drag({520, 520}, {580, 560});
+  EXPECT_EQ(*f.app->selection.rect, (OverlayRect{500, 500, 600, 580}));
+  EXPECT_EQ(*f.app->image, before);
+  EXPECT_TRUE(f.app->undo_stack.empty());
+}
+
+TEST(AppOverlayInput, PreviewDuringTheDragPenBurnsAtOnce) {
+  AppFixture f;
+  Overlay o(f);
+  f.app->selection.rect = OverlayRect{100, 100, 500, 500};
+  f.app->overlay_tool = std::uint8_t(Tool::Line);
+  const RgbaBuffer original = *f.app->image;
+  o.frame({input::PointerMoved{{200, 200}}, input::PointerButtonEvent{{200, 200}, PointerButton::Primary, true, {}}});
+  o.frame({input::PointerMoved{{300, 300}}});
+  ASSERT_TRUE(f.app->preview);
+  EXPECT_EQ(*f.app->image, original);  // only the preview holds the shape
+  EXPECT_NE(*f.app->preview, original);
+  EXPECT_EQ(static_cast<FakeTexture&>(*f.app->image_texture).picture(), *f.app->preview);
+  o.frame({input::PointerButtonEvent{{300, 300}, PointerButton::Primary, false, {}}});
+  EXPECT_FALSE(f.app->preview);
+  EXPECT_NE(*f.app->image, original);
+
+  // A pen stroke leaving the selection keeps drawing outside it.
+  f.app->overlay_tool = std::uint8_t(Tool::Pen);
+  const RgbaBuffer before_pen = *f.app->image;
+  o.frame({input::PointerMoved{{400, 400}}, input::PointerButtonEvent{{400, 400}, PointerButton::Primary, true, {}}});
+  o.frame({input::PointerMoved{{800, 400}}});
+  EXPECT_FALSE(f.app->preview);
+  EXPECT_NE(*f.app->image, before_pen);
+  EXPECT_NE(pixel(*f.app->image, 350, 200), pixel(before_pen, 350, 200));
+  o.frame({input::PointerButtonEvent{{800, 400}, PointerButton::Primary, false, {}}});
+  EXPECT_EQ(f.app->undo_stack.size(), 2u);
+}
+
+TEST(AppOverlayInput, NumberClicksCountWithoutAFont) {
+  AppFixture f;
+  Overlay o(f);
+  f.app->selection.rect = OverlayRect{100, 100, 500, 500};
+  f.app->overlay_tool = std::uint8_t(Tool::Number);
+  o.click({200, 200});
+  o.click({300, 300});
+  o.click({700, 700});  // outside: nothing
+  EXPECT_EQ(f.app->next_number, 3u);
+  EXPECT_EQ(f.app->undo_stack.size(), 2u);
+  EXPECT_EQ(*f.app->image, gradient_picture(480, 300));  // no font, no pixels
+  undo(*f.app, {});
+  EXPECT_EQ(f.app->next_number, 3u);  // undo does not give the counter back
+}
+
+TEST(AppOverlayInput, WindowPickFollowsThePointerUntilAClick) {
+  AppFixture f;
+  Overlay o(f);
+  f.desktop->screen = {0, 0, 480, 300};
+  f.desktop->window_under_pointer = WindowRect{-40, 10, 100, 60};
+  f.app->window_pick = true;
+  o.drag({100, 100}, {300, 300});  // no selection drag while picking
+  EXPECT_EQ(*f.app->selection.rect, (OverlayRect{0, 20, 200, 120}));
+  EXPECT_TRUE(f.app->window_pick);
+  EXPECT_TRUE(std::holds_alternative<selection_mode::Idle>(f.app->selection.mode));
+  f.desktop->window_under_pointer = WindowRect{200, 100, 300, 200};
+  o.click({450, 250});
+  EXPECT_FALSE(f.app->window_pick);
+  EXPECT_EQ(*f.app->selection.rect, (OverlayRect{400, 200, 600, 400}));
+}
+
+TEST(AppOverlayCursor, HandlesInsideAndOutside) {
+  AppFixture f;
+  Overlay o(f);
+  EXPECT_EQ(overlay_cursor(*f.app, OverlayPoint{5, 5}, false), OverlayCursor::Crosshair);  // no selection
+  f.app->selection.rect = OverlayRect{100, 100, 300, 300};
+  struct Case {
+    OverlayPoint at;
+    OverlayCursor cursor;
+  };
+  const Case cases[] = {
+      {{100, 100}, OverlayCursor::ResizeNwSe}, {{305, 305}, OverlayCursor::ResizeNwSe},
+      {{200, 100}, OverlayCursor::ResizeVertical}, {{300, 100}, OverlayCursor::ResizeNeSw},
+      {{100, 200}, OverlayCursor::ResizeHorizontal}, {{200, 200}, OverlayCursor::Move},
+      {{50, 50}, OverlayCursor::Crosshair},
+  };
+  for (const Case& c : cases) EXPECT_EQ(overlay_cursor(*f.app, c.at, true), c.cursor) << c.at.x << "," << c.at.y;
+  f.app->overlay_tool = std::uint8_t(Tool::Pen);
+  EXPECT_EQ(overlay_cursor(*f.app, OverlayPoint{200, 200}, true), OverlayCursor::Crosshair);
+  EXPECT_EQ(overlay_cursor(*f.app, OverlayPoint{200, 200}, false), OverlayCursor::Unset);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "capture/overlay_layout.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AppSelectionToolsPosition, FollowsTheSelectionInsideTheOverlay) {
+  struct Case {
+    OverlayRect overlay, selection;
+    OverlayPoint at;
+  };
+  const OverlayRect hd{0, 0, 1920, 1080};
+  const Case cases[] = {
+      {hd, {100, 100, 700, 500}, {212, 512}},
+      {hd, {1500, 900, 1910, 1070}, {1420, 774}},
+      {hd, {10, 20, 300, 1075}, {12, 959}},
+      {hd, {0, 0, 1920, 953}, {1420, 965}},   // exactly more than 126 points below
+      {hd, {0, 0, 1920, 954}, {1420, 838}},   // 126 points of room do not count
+      {hd, {5, 126, 400, 1000}, {12, 884}},
+      {hd, {5, 127, 400, 1000}, {12, 1}},
+      {{0, 0, 400, 300}, {50, 50, 350, 250}, {12, 134}},  // narrower than 512 points
+  };
+  for (const Case& c : cases) {
+    const OverlayPoint p = selection_tools_position(c.overlay, c.selection);
+    EXPECT_EQ(p, c.at) << c.selection.x0 << "," << c.selection.y0 << "-" << c.selection.x1 << "," << c.selection.y1;
+  }
+}
+
+TEST(AppCaptureBrandPosition, SixteenPointsInsideTheStartMonitor) {
+  struct Case {
+    ScreenRect screen, monitor;
+    OverlayRect overlay;
+    OverlayPoint at;
+  };
+  const ScreenRect two{-1920, 0, 3840, 1080};
+  const OverlayRect wide{0, 0, 3840, 1080};
+  const Case cases[] = {
+      {two, {0, 0, 1920, 1080}, wide, {1936, 16}},
+      {two, {-1920, 0, 1920, 1080}, wide, {16, 16}},
+      {two, {5000, 0, 1920, 1080}, wide, {16, 16}},           // outside the virtual screen
+      {two, {0, 2000, 1920, 1080}, {10, 20, 3850, 1100}, {26, 36}},
+      {{0, 0, 0, 0}, {0, 0, 1920, 1080}, wide, {16, 16}},     // no virtual screen
+      {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {0, 0, 960, 540}, {16, 16}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(capture_brand_position(c.overlay, c.screen, c.monitor), c.at) << c.monitor.x;
+}
+
+TEST(AppHintBox, CentredOnTheStartMonitor) {
+  const ScreenRect two{-1920, 0, 3840, 1080};
+  const OverlayRect wide{0, 0, 3840, 1080};
+  EXPECT_EQ(hint_box(hint_area(wide, two, {0, 0, 1920, 1080})), (OverlayRect{2670, 490, 3090, 590}));
+  EXPECT_EQ(hint_box(hint_area(wide, two, {9999, 0, 10, 10})), (OverlayRect{1710, 490, 2130, 590}));
+  // A monitor narrower than 444 points gets a box 24 points narrower than itself.
+  EXPECT_EQ(hint_box(hint_area({0, 0, 400, 300}, {0, 0, 400, 300}, {0, 0, 400, 300})),
+            (OverlayRect{12, 100, 388, 200}));
+}
+
+TEST(AppSizeBadge, BoxAndText) {
+  EXPECT_EQ(badge_box({100, 100, 300, 300}), (OverlayRect{100, 66, 236, 92}));
+  EXPECT_EQ(badge_box({5, 45, 300, 300}), (OverlayRect{12, 12, 148, 38}));
+  EXPECT_EQ(badge_box({5, 46, 300, 300}), (OverlayRect{12, 12, 148, 38}));
+  EXPECT_EQ(badge_box({5, 47, 300, 300}), (OverlayRect{12, 13, 148, 39}));
+  const OverlayRect overlay{0, 0, 960, 600};
+  EXPECT_EQ(badge_text(480, 300, overlay, {140, 120, 400, 360}), "130 × 120 px");
+  EXPECT_EQ(badge_text(480, 300, overlay, {0, 0, 1, 3}), "1 × 2 px");  // 0.5 and 1.5 round away from zero
+  EXPECT_EQ(badge_text(480, 300, overlay, {0, 0, 0, 0}), "0 × 0 px");
+}
+
+TEST(AppWindowPick, ScreenPointAndWindowRectangle) {
+  const OverlayRect overlay{0, 0, 960, 600};
+  const ScreenRect screen{-100, -50, 480, 300};
+  const ScreenPoint p = pick_screen_point(480, 300, overlay, screen, {301, 99});
+  EXPECT_EQ(p.x, -100 + 150);
+  EXPECT_EQ(p.y, -50 + 49);
+  // A window reaching beyond the virtual screen is clipped to the overlay.
+  EXPECT_EQ(pick_window_rect(480, 300, overlay, screen, {-200, -50, 0, 100}), (OverlayRect{0, 0, 200, 300}));
+  EXPECT_EQ(pick_window_rect(480, 300, overlay, screen, {300, 200, 900, 900}), (OverlayRect{800, 500, 960, 600}));
+}
+
+}  // namespace
