@@ -1,0 +1,116 @@
+#include "service/desktop_service_win.hpp"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "main/stop.hpp"
+#include "native/handles_win.hpp"
+#include "service/find_service_window_win.hpp"
+#include "service/service_handle_win.hpp"
+#include "settings/settings.hpp"
+#include "ui/gui_context.hpp"
+#include "updates/notifier_win.hpp"
+
+namespace {
+
+OsError last_os_error() { return OsError{static_cast<std::uint32_t>(GetLastError())}; }
+
+// The child process as CreateProcessW returned it; dropping it closes both handles.
+class Win32Worker : public WorkerProcess {
+ public:
+  Win32Worker(HANDLE process, HANDLE thread) : process_(process), thread_(thread) {}
+
+  Poll poll() override {
+    switch (WaitForSingleObject(process_.get(), 0)) {
+      case WAIT_TIMEOUT: return Poll::Alive;
+      case WAIT_OBJECT_0: return Poll::Ended;
+      default: return Poll::WaitFailed;
+    }
+  }
+  bool exit_code_readable() override {
+    DWORD code = 0;
+    return GetExitCodeProcess(process_.get(), &code) != 0;
+  }
+  bool post(ServiceCommand command, std::uint64_t focus) override {
+    return post_to_editor_worker(GetProcessId(process_.get()), command, focus);
+  }
+
+ private:
+  UniqueKernelHandle process_;
+  UniqueKernelHandle thread_;
+};
+
+std::expected<std::wstring, OsError> own_executable_path() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return std::unexpected(last_os_error());
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(path.size() * 2);  // truncated: long paths are allowed by the manifest
+  }
+}
+
+}  // namespace
+
+SingleInstance acquire_single_instance() {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\TilmoKespDesktopInstance");
+  if (!mutex) return {};
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    // Hand over to the running service: it opens its editor. No foreground permission is given.
+    if (HWND window = find_service_window(false, false, 0)) PostMessageW(window, WM_SERVICE_COMMAND, 0, 0);
+    return {};
+  }
+  return {true, mutex};
+}
+
+SpawnResult spawn_editor_worker(ServiceCommand command, std::uint64_t focus) {
+  const auto exe = own_executable_path();
+  if (!exe) return std::unexpected(exe.error());
+  const std::string initial(initial_word(command));
+  // The path cannot hold a double quote, so quoting it is enough; the other words have no spaces.
+  std::wstring line = L"\"" + *exe + L"\" --editor-worker --initial " + std::wstring(initial.begin(), initial.end()) +
+                      L" --return-focus " + std::to_wstring(focus);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(exe->c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                      &startup, &info))
+    return std::unexpected(last_os_error());
+  AllowSetForegroundWindow(GetProcessId(info.hProcess));
+  return std::make_unique<Win32Worker>(info.hProcess, info.hThread);
+}
+
+bool post_to_editor_worker(std::uint32_t pid, ServiceCommand command, std::uint64_t focus) {
+  HWND window = find_service_window(true, true, pid);
+  if (!window) return false;
+  AllowSetForegroundWindow(pid);
+  return PostMessageW(window, WM_SERVICE_COMMAND, static_cast<WPARAM>(wire_code(command)),
+                      static_cast<LPARAM>(focus)) != 0;
+}
+
+std::expected<void, OsError> run_desktop_service(const Args& args) {
+  const Settings settings = load_settings();
+  auto ctx = std::make_shared<GuiContext>();  // never drawn in this process
+  ServiceHandle service = start_service(ctx, true, settings.capture_key, false);
+  std::thread([] { run_thread_body(update_notifier_loop); }).detach();
+
+  std::unique_ptr<WorkerProcess> worker;
+  if (!has_word(args, "--background")) {
+    SpawnResult first = spawn_editor_worker(ServiceCommand::Open, 0);
+    if (!first) return std::unexpected(first.error());
+    worker = std::move(*first);
+  }
+
+  SupervisionPorts ports;
+  ports.receive = [&service] { return service.commands.recv(); };
+  ports.focus = [&service] { return service.focus.get(); };
+  ports.spawn = spawn_editor_worker;
+  ports.last_error = last_os_error;
+  return supervise(ports, std::move(worker));
+  // `service` is dropped here: the window closes, its thread removes the tray icon and the hotkeys.
+}

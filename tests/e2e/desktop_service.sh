@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The desktop service's life as a user meets it: one instance, hand-over of a second start, --quit, and the
+# mutex and hotkeys free again afterwards.
+source "$TK_SRC/tests/support/wine_lib.sh"
+probe() { "$TK_WINE_RUN" "$TK_BUILD/window_probe.exe" "$@"; }
+work=$TK_TEST_TMP
+
+start_service() {  # start_service WORDS...: the desktop service in the background; sets svc
+  (cd "$work" && exec "$TK_WINE_RUN" "$TK_EXE" "$@" >"$work/svc.out" 2>"$work/svc.err") &
+  svc=$!
+  tk_on_exit "kill $svc"
+  probe wait TilmoKespService 20 || fail "the service window did not appear"
+}
+wait_exit() {  # wait_exit PID SECONDS: the process's exit code, or 124 when it is still running
+  local i
+  for ((i = 0; i < $2 * 10; i++)); do
+    kill -0 "$1" 2>/dev/null || { wait "$1"; return $?; }
+    sleep 0.1
+  done
+  return 124
+}
+
+start_service --background
+
+# A second start hands over and ends at once with 0; the running service stays.
+run_exe "$work" --background
+expect_eq "$rc" 0 "second start exit code"
+expect_eq "$out$err" "" "second start output"
+kill -0 "$svc" 2>/dev/null || fail "the first service ended after the second start"
+
+# The service holds the hotkeys: a service probe cannot register them.
+run_exe "$work" --service-probe
+expect_eq "$rc" 101 "service probe while the service runs"
+case "$err" in *"capture hotkey registration failed (close other Tilmo Kesp instances before this probe)"*) ;;
+  *) fail "service probe message: [$err]" ;; esac
+
+# --quit ends the service with 0 and leaves nothing on its streams.
+run_exe "$work" --quit
+expect_eq "$rc" 0 "--quit exit code"
+wait_exit "$svc" 20
+expect_eq "$?" 0 "service exit code after --quit"
+# (Its stderr is shared with the workers it started, which inherit it.)
+expect_eq "$(cat "$work/svc.out")" "" "service stdout"
+probe gone TilmoKespService 5 || fail "the service window is still there"
+
+# Mutex and hotkeys are free again: a service probe registers them, and a new service starts.
+run_exe "$work" --service-probe
+expect_eq "$rc" 0 "service probe after the service ended"
+start_service --background
+run_exe "$work" --quit
+wait_exit "$svc" 20
+expect_eq "$?" 0 "second service exit code"
+
+# A WM_CLOSE from outside ends the service like a Quit: the loop sees the channel closed.
+start_service --background
+probe close TilmoKespService 0 || fail "WM_CLOSE could not be posted"
+wait_exit "$svc" 20
+expect_eq "$?" 0 "service exit code after WM_CLOSE"
+finish
