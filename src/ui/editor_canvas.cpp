@@ -1,0 +1,82 @@
+#include "ui/editor_canvas.hpp"
+
+#include <string>
+
+#include "app/capture_flow.hpp"
+#include "capture/selection_mapping.hpp"
+#include "draw/draw_annotation.hpp"
+#include "ui/view_layout.hpp"
+
+namespace {
+
+bool stamp_tool(Tool tool) { return tool == Tool::Text || tool == Tool::Number; }
+
+void stamp(EditorApp& app, const SharedGuiContext& ctx, PicturePoint p) {
+  push_undo(app);
+  std::string text;
+  if (app.editor_tool == Tool::Number) {
+    text = std::to_string(app.next_number);
+    ++app.next_number;
+  } else {
+    text = app.annotation_text;
+  }
+  draw_annotation(*app.image, app.editor_tool, p.x, p.y, p.x, p.y, app.color, app.width, text, app.text_font.get());
+  refresh_texture(app, ctx);
+}
+
+void drag_start(EditorApp& app, PicturePoint p) {
+  app.drag = AnnotationDrag{true, p, p};
+  push_undo(app);
+}
+
+// One drag frame; the crop frame to paint for Crop.
+std::optional<RectF> drag_step(EditorApp& app, const SharedGuiContext& ctx, PicturePoint c, PointF origin,
+                               float scale) {
+  const Tool tool = app.editor_tool;
+  if (tool == Tool::Crop) return crop_frame(app.drag.start, c, scale, origin);
+  if (tool == Tool::Pen) {
+    const PicturePoint from = app.drag.last.value_or(app.drag.start);
+    draw_annotation(*app.image, Tool::Pen, from.x, from.y, c.x, c.y, app.color, app.width, "", nullptr);
+    app.drag.last = c;
+  } else {
+    RgbaBuffer copy = *app.image;
+    draw_annotation(copy, tool, app.drag.start.x, app.drag.start.y, c.x, c.y, app.color, app.width, "", nullptr);
+    app.preview = std::move(copy);
+  }
+  refresh_texture(app, ctx);
+  return std::nullopt;
+}
+
+// The release. Without a pointer position nothing is burned, but the drag and its preview still end.
+void drag_stop(EditorApp& app, const SharedGuiContext& ctx, std::optional<PicturePoint> end) {
+  const bool was_active = app.drag.active;
+  app.drag.active = false;
+  if (!was_active) return;
+  const Tool tool = app.editor_tool;
+  if (end && tool == Tool::Crop) {
+    // Not a new picture: the history, the number and the zoom stay, so undo brings the whole one back.
+    if (const auto box = crop_box(app.drag.start, *end, app.image->width, app.image->height))
+      app.image = copy_region(*app.image, box->left, box->top, box->right, box->bottom);
+  } else if (end && tool != Tool::Pen) {
+    draw_annotation(*app.image, tool, app.drag.start.x, app.drag.start.y, end->x, end->y, app.color, app.width, "",
+                    nullptr);
+  }
+  app.preview.reset();
+  refresh_texture(app, ctx);
+}
+
+}  // namespace
+
+std::optional<RectF> canvas_input(EditorApp& app, const SharedGuiContext& ctx, const DragResponse& response,
+                                  PointF origin, float scale) {
+  if (!app.image) return std::nullopt;
+  std::optional<PicturePoint> p;
+  if (response.pointer) p = canvas_pixel(*response.pointer, origin, scale, app.image->width, app.image->height);
+
+  if (response.clicked && p && stamp_tool(app.editor_tool)) stamp(app, ctx, *p);
+  if (response.drag_started && p && !stamp_tool(app.editor_tool)) drag_start(app, *p);
+  std::optional<RectF> frame;
+  if (response.dragged && p && app.drag.active) frame = drag_step(app, ctx, *p, origin, scale);
+  if (response.drag_stopped) drag_stop(app, ctx, p);
+  return frame;
+}

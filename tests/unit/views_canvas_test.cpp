@@ -1,0 +1,193 @@
+// The editor canvas's input on a picture of 200 x 100 pixels shown at half size from (50, 40).
+#include <gtest/gtest.h>
+
+#include "app/capture_flow.hpp"
+#include "app_test_support.hpp"
+#include "ui/editor_canvas.hpp"
+
+namespace {
+
+constexpr PointF ORIGIN{50, 40};
+constexpr float SCALE = 0.5f;
+
+// The screen point over picture position (x, y).
+PointF at(float x, float y) { return {ORIGIN.x + x * SCALE, ORIGIN.y + y * SCALE}; }
+
+DragResponse click(PointF p) {
+  DragResponse r;
+  r.clicked = true;
+  r.pointer = p;
+  return r;
+}
+DragResponse drag_start(PointF p) {
+  DragResponse r;
+  r.drag_started = r.dragged = true;
+  r.pointer = p;
+  return r;
+}
+DragResponse drag_to(PointF p) {
+  DragResponse r;
+  r.dragged = true;
+  r.pointer = p;
+  return r;
+}
+DragResponse drag_stop(std::optional<PointF> p) {
+  DragResponse r;
+  r.drag_stopped = true;
+  r.pointer = p;
+  return r;
+}
+
+struct Canvas : testing::Test {
+  Canvas() {
+    set_image(app(), gradient_picture(200, 100), f.ctx);
+    app().status_text = "status before";
+    app().color = {255, 0, 0, 255};
+    app().width = 4;
+  }
+  EditorApp& app() { return *f.app; }
+  std::optional<RectF> frame(const DragResponse& r) { return canvas_input(app(), f.ctx, r, ORIGIN, SCALE); }
+  const RgbaBuffer& shown() { return dynamic_cast<FakeTexture&>(*app().image_texture).picture(); }
+
+  AppFixture f;
+  const RgbaBuffer original = gradient_picture(200, 100);
+};
+
+TEST_F(Canvas, CropDragShowsAFrameThenCutsThePictureAndUndoBringsItBack) {
+  app().editor_tool = Tool::Crop;
+  app().next_number = 5;
+  EXPECT_EQ(frame(drag_start(at(20.4f, 10.6f))), (RectF{at(20.4f, 10.6f).x, at(20.4f, 10.6f).y, at(20.4f, 10.6f).x,
+                                                        at(20.4f, 10.6f).y}));
+  EXPECT_EQ(app().undo_stack.size(), 1u);  // Crop pushes an undo copy at the drag start too
+  const std::optional<RectF> mid = frame(drag_to(at(120, 60)));
+  ASSERT_TRUE(mid);
+  EXPECT_FLOAT_EQ(mid->x0, at(20.4f, 0).x);
+  EXPECT_FLOAT_EQ(mid->y1, at(0, 60).y);
+  EXPECT_EQ(*app().image, original);  // the frame touches no pixel
+  EXPECT_FALSE(app().preview);
+
+  EXPECT_FALSE(frame(drag_stop(at(120.7f, 60.2f))));
+  ASSERT_EQ(app().image->width, 100u);  // columns 20 .. 119
+  ASSERT_EQ(app().image->height, 50u);  // rows 10 .. 59
+  EXPECT_EQ(app().image->at(0, 0)[0], 20);
+  EXPECT_EQ(app().image->at(0, 0)[1], 10);
+  EXPECT_EQ(app().image->at(99, 49)[0], 119);
+  EXPECT_EQ(shown(), *app().image);
+  EXPECT_FALSE(app().drag.active);
+  // Not a new picture: history, number, zoom and status stay.
+  EXPECT_EQ(app().undo_stack.size(), 1u);
+  EXPECT_EQ(app().next_number, 5u);
+  EXPECT_FLOAT_EQ(app().zoom, 1.0f);
+  EXPECT_EQ(app().status_text, "status before");
+
+  undo(app(), [&] { refresh_texture(app(), f.ctx); });
+  EXPECT_EQ(*app().image, original);
+  EXPECT_EQ(shown(), original);
+}
+
+TEST_F(Canvas, CropInsideOnePixelColumnOrRowKeepsThePicture) {
+  app().editor_tool = Tool::Crop;
+  for (auto [from, to] : {std::pair{at(30.1f, 5), at(30.9f, 90)}, std::pair{at(5, 42.2f), at(150, 42.8f)}}) {
+    frame(drag_start(from));
+    frame(drag_to(to));
+    frame(drag_stop(to));
+    EXPECT_EQ(*app().image, original);
+  }
+}
+
+TEST_F(Canvas, CropFromOutsideThePictureStopsAtItsEdges) {
+  app().editor_tool = Tool::Crop;
+  frame(drag_start({ORIGIN.x - 30, ORIGIN.y - 30}));
+  frame(drag_stop(at(50, 40)));
+  ASSERT_EQ(app().image->width, 50u);
+  ASSERT_EQ(app().image->height, 40u);
+  EXPECT_EQ(app().image->at(0, 0)[0], 0);
+}
+
+TEST_F(Canvas, ShapeToolsPreviewWhileDraggingAndBurnAtTheRelease) {
+  app().editor_tool = Tool::Rectangle;
+  frame(drag_start(at(20, 20)));
+  frame(drag_to(at(80, 60)));
+  ASSERT_TRUE(app().preview);
+  EXPECT_EQ(*app().image, original);
+  EXPECT_NE(*app().preview, original);
+  EXPECT_EQ(shown(), *app().preview);
+  const RgbaBuffer previewed = *app().preview;
+  frame(drag_stop(at(80, 60)));
+  EXPECT_FALSE(app().preview);
+  EXPECT_EQ(*app().image, previewed);
+  EXPECT_EQ(shown(), *app().image);
+  EXPECT_EQ(app().undo_stack.size(), 1u);
+}
+
+TEST_F(Canvas, PenBurnsAsItGoes) {
+  app().editor_tool = Tool::Pen;
+  frame(drag_start(at(10, 10)));
+  frame(drag_to(at(90, 10)));
+  EXPECT_NE(*app().image, original);
+  EXPECT_FALSE(app().preview);
+  ASSERT_TRUE(app().drag.last);
+  EXPECT_FLOAT_EQ(app().drag.last->x, 90);
+  const std::uint8_t* mid = app().image->at(50, 10);
+  EXPECT_EQ(mid[0], 255);
+  EXPECT_EQ(mid[1], 0);
+  const RgbaBuffer after_drag = *app().image;
+  frame(drag_stop(at(90, 10)));
+  EXPECT_EQ(*app().image, after_drag);  // the stroke was complete
+}
+
+TEST_F(Canvas, ClicksStampOnlyTextAndNumber) {
+  app().editor_tool = Tool::Arrow;
+  frame(click(at(50, 50)));
+  EXPECT_TRUE(app().undo_stack.empty());
+
+  // The fixture's WINDIR has no font: the stamps still take an undo copy and the number still counts.
+  ASSERT_FALSE(app().text_font);
+  app().editor_tool = Tool::Number;
+  frame(click(at(50, 50)));
+  frame(click(at(60, 50)));
+  EXPECT_EQ(app().next_number, 3u);
+  EXPECT_EQ(app().undo_stack.size(), 2u);
+  app().editor_tool = Tool::Text;
+  frame(click(at(50, 50)));
+  EXPECT_EQ(app().undo_stack.size(), 3u);
+  EXPECT_EQ(*app().image, original);
+}
+
+TEST_F(Canvas, StampToolsDoNotDrag) {
+  app().editor_tool = Tool::Number;
+  frame(drag_start(at(10, 10)));
+  frame(drag_to(at(90, 90)));
+  frame(drag_stop(at(90, 90)));
+  EXPECT_FALSE(app().drag.active);
+  EXPECT_TRUE(app().undo_stack.empty());
+  EXPECT_EQ(app().next_number, 1u);
+  EXPECT_EQ(*app().image, original);
+}
+
+TEST_F(Canvas, WithoutAPointerPositionNothingIsDrawnButTheDragEnds) {
+  app().editor_tool = Tool::Number;
+  DragResponse no_pointer = click(at(0, 0));
+  no_pointer.pointer.reset();
+  frame(no_pointer);
+  EXPECT_EQ(app().next_number, 1u);
+
+  app().editor_tool = Tool::Ellipse;
+  frame(drag_start(at(10, 10)));
+  frame(drag_to(at(90, 90)));
+  ASSERT_TRUE(app().preview);
+  frame(drag_stop(std::nullopt));
+  EXPECT_FALSE(app().drag.active);
+  EXPECT_FALSE(app().preview);
+  EXPECT_EQ(*app().image, original);
+  EXPECT_EQ(shown(), original);
+}
+
+TEST_F(Canvas, NothingWithoutAPicture) {
+  app().image.reset();
+  app().editor_tool = Tool::Number;
+  EXPECT_FALSE(frame(click(at(10, 10))));
+  EXPECT_EQ(app().next_number, 1u);
+}
+
+}  // namespace
