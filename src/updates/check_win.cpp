@@ -39,10 +39,15 @@ std::expected<std::string, std::string> read_body(HINTERNET request) {
   BodyReader reader(BodyReader::Clock::now());
   std::array<char, read_chunk_size> buffer;
   while (true) {
+    // Ask for no more than has arrived: a read may otherwise wait until its buffer is full, and a server
+    // that trickles bytes would then hold the check far beyond the 20 s.
+    DWORD available = 0;
+    if (!WinHttpQueryDataAvailable(request, &available)) return failure(update_text::download_failed);
+    const DWORD want = available == 0 ? static_cast<DWORD>(buffer.size())
+                                      : std::min(available, static_cast<DWORD>(buffer.size()));
     buffer.fill(0);
     DWORD got = 0;
-    if (!WinHttpReadData(request, buffer.data(), static_cast<DWORD>(buffer.size()), &got))
-      return failure(update_text::download_failed);
+    if (!WinHttpReadData(request, buffer.data(), want, &got)) return failure(update_text::download_failed);
     if (got == 0) return reader.body();
     if (const auto refused = reader.take(std::string_view(buffer.data(), got), BodyReader::Clock::now()))
       return failure(*refused);

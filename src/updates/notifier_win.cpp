@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <chrono>
-#include <exception>
 #include <thread>
 #include <utility>
 
@@ -27,15 +26,13 @@ void update_notifier_pass() { notifier_pass(system_notifier_hooks()); }
 
 void update_notifier_loop() {
   const NotifierHooks hooks = system_notifier_hooks();
-  try {
+  // The sleep follows the pass, so a long check comes on top of the hour.
+  run_thread_body([&] {
     while (true) {
       notifier_pass(hooks);
       std::this_thread::sleep_for(std::chrono::seconds(notifier_sleep_seconds));
     }
-  } catch (const Stop&) {
-    // A broken assumption ends this thread only.
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 void notify_update_ready() {
@@ -44,13 +41,9 @@ void notify_update_ready() {
 
 void check_updates_worker(UpdateSender sender, SharedGuiContext gui) {
   {
+    // A stop drops the sender unsent: the editor then finds the channel closed.
     UpdateSender tx = std::move(sender);
-    try {
-      tx.send(check_for_update());
-    } catch (const Stop&) {
-      // Ends the check unsent: the editor then finds the channel closed.
-    } catch (const std::exception&) {
-    }
+    run_thread_body([&] { tx.send(check_for_update()); });
   }
   // Whether or not anything was sent, so the editor's next frame looks at the channel.
   if (gui) gui->request_repaint();

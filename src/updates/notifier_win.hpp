@@ -8,7 +8,8 @@
 NotifierHooks system_notifier_hooks();
 // One pass with the real hooks.
 void update_notifier_pass();
-// A pass at once, then one every 3600 s after the previous pass ended; returns only when a pass stops.
+// A pass at once, then one every 3600 s after the previous pass ended; returns only when a pass stops
+// (the thread body of the desktop service's notifier thread).
 void update_notifier_loop();
 
 // Posts WM_UPDATE_READY (wParam 0, lParam 0) to the desktop service window when there is one.

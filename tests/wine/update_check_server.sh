@@ -42,7 +42,9 @@ case_() {
   if [ "$1" = none ]; then stop_server; : > "$TK_TEST_TMP/requests.log"; else start_server "$@" || { fail "$name: server"; return; }; fi
   local before after
   before=$(unix_time)
-  run_exe "$work" --update-probe "$work/report.json"
+  # Any answer ends within the time-outs and the 20 s body limit; a hang shows as exit 124.
+  (cd "$work" && timeout 60 "$TK_WINE_RUN" "$TK_EXE" --update-probe "$work/report.json" >"$work/out" 2>"$work/err")
+  rc=$? out=$(cat "$work/out") err=$(cat "$work/err")
   after=$(unix_time)
   expect_eq "$rc" 0 "$name: exit code"
   expect_eq "$out" "" "$name: stdout"
@@ -92,6 +94,9 @@ case_ data_after_20s "Sürüm yanıtı sınırı aşıldı" "$kept" yes --body-f
   --framing close --piece 1024 --delay 3
 case_ late_empty_read - '["0.7.3","geç kapanan"]' yes --body-file "$work/late6144.json" \
   --framing close --piece 1024 --delay 3.5 --tail 4
+# Eight bytes every 3 s: each piece is judged as it comes, so the check ends soon after 20 s.
+case_ trickle_of_bytes "Sürüm yanıtı sınırı aşıldı" "$kept" yes --body-file "$work/slow9216.json" \
+  --framing close --piece 8 --delay 3
 case_ untrusted_certificate "Sürüm sunucusuna ulaşılamadı" "$kept" no --body-file "$work/newer.json" \
   --cert "$certs/rogue-server.pem" --key "$certs/rogue-server.key"
 case_ tls10_only "Sürüm sunucusuna ulaşılamadı" "$kept" no --body-file "$work/newer.json" --tls10-only
