@@ -39,10 +39,10 @@ void notify_update_ready() {
   if (HWND window = find_service_window(false, false, 0)) PostMessageW(window, WM_UPDATE_READY, 0, 0);
 }
 
-void check_updates_worker(UpdateSender sender, SharedGuiContext gui) {
+void check_updates_worker(Sender<Cache> sender, SharedGuiContext gui) {
   {
     // A stop drops the sender unsent: the editor then finds the channel closed.
-    UpdateSender tx = std::move(sender);
+    Sender<Cache> tx = std::move(sender);
     run_thread_body([&] { tx.send(check_for_update()); });
   }
   // Whether or not anything was sent, so the editor's next frame looks at the channel.

@@ -2,7 +2,7 @@
 // The desktop service's hourly notifier and the editor's check-now thread.
 #include "ui/gui_context.hpp"
 #include "updates/notifier.hpp"
-#include "updates/update_channel.hpp"
+#include "service/channel.hpp"
 
 // The real settings, cache, clock, check and announcement.
 NotifierHooks system_notifier_hooks();
@@ -16,4 +16,4 @@ void update_notifier_loop();
 void notify_update_ready();
 
 // One check; the result goes to `sender`, then the editor is asked to repaint.
-void check_updates_worker(UpdateSender sender, SharedGuiContext gui);
+void check_updates_worker(Sender<Cache> sender, SharedGuiContext gui);

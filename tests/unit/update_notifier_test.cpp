@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "updates/probe_report.hpp"
-#include "updates/update_channel.hpp"
 
 namespace {
 
@@ -207,25 +206,6 @@ TEST(UpdateProbeReport, Layout) {
   EXPECT_EQ(update_probe_report(odd),
             "{\n  \"available\": false,\n  \"message\": \"Güncel sürümü kullanıyorsunuz\",\n  \"ok\": true,\n"
             "  \"version\": \"0.6.0\\\"\\\\\\n\"\n}");
-}
-
-TEST(UpdateChannel, DeliversThenCloses) {
-  auto [tx, rx] = make_update_channel();
-  Cache got;
-  EXPECT_EQ(rx.try_receive(got), UpdateReceive::Empty);
-  Cache sent;
-  sent.checked = 42;
-  EXPECT_TRUE(tx.send(sent));
-  { UpdateSender gone = std::move(tx); }
-  EXPECT_EQ(rx.try_receive(got), UpdateReceive::Received);  // a value sent before the close still arrives
-  EXPECT_EQ(got, sent);
-  EXPECT_EQ(rx.try_receive(got), UpdateReceive::Closed);
-}
-
-TEST(UpdateChannel, SendWithoutReceiverFails) {
-  auto [tx, rx] = make_update_channel();
-  { UpdateReceiver gone = std::move(rx); }
-  EXPECT_FALSE(tx.send(Cache{}));
 }
 
 }  // namespace

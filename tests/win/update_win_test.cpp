@@ -191,19 +191,19 @@ TEST(UpdateLive, CheckNowWorkerSendsThenRepaints) {
   if (!live()) GTEST_SKIP() << "needs the local update server";
   OwnSettingsFolder settings;
   auto gui = std::make_shared<GuiContext>();
-  auto [tx, rx] = make_update_channel();
+  auto [tx, rx] = make_channel<Cache>();
   std::thread worker(check_updates_worker, std::move(tx), gui);
   worker.join();
-  Cache got;
-  ASSERT_EQ(rx.try_receive(got), UpdateReceive::Received);
-  EXPECT_EQ(got, load_cache());
-  EXPECT_EQ(got.release, (Release{"0.7.0", "canlı"}));
-  EXPECT_EQ(rx.try_receive(got), UpdateReceive::Closed);
+  const auto got = rx.try_recv();
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(*got, load_cache());
+  EXPECT_EQ(got->release, (Release{"0.7.0", "canlı"}));
+  EXPECT_EQ(rx.try_recv(), std::unexpected(RecvError::Closed));
   EXPECT_EQ(gui->repaint_requests(), 1u);
 
   // Nobody listening any more: the result is only in the file, the repaint is still asked for.
-  auto [tx2, rx2] = make_update_channel();
-  { UpdateReceiver gone = std::move(rx2); }
+  auto [tx2, rx2] = make_channel<Cache>();
+  { Receiver<Cache> gone = std::move(rx2); }
   std::thread lonely(check_updates_worker, std::move(tx2), gui);
   lonely.join();
   EXPECT_EQ(gui->repaint_requests(), 2u);
