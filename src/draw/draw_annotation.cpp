@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -111,22 +112,67 @@ void draw_ellipse(RgbaBuffer& picture, const Box& box, std::uint32_t width, Rgba
   for (std::uint32_t i = 0; i < k; ++i) draw_hollow_ellipse(picture, cx, cy, std::int32_t(rx - i), std::int32_t(ry - i), colour);
 }
 
-void draw_highlight(RgbaBuffer& picture, const Box& box, Rgba colour) {
-  const unsigned r = colour[0], g = colour[1], b = colour[2];
-  for (std::uint32_t y = box.top; y < box.bottom; ++y) {
-    std::uint8_t* px = picture.at(box.left, y);
-    for (std::uint32_t x = box.left; x < box.right; ++x, px += 4) {
-      px[0] = std::uint8_t((r + 2u * px[0]) / 3u);
-      px[1] = std::uint8_t((g + 2u * px[1]) / 3u);
-      px[2] = std::uint8_t((b + 2u * px[2]) / 3u);
+// (c + 2p) / 3 for v = c + 2p <= 765 is (v * 21846) >> 16 exactly, and (3a * 21846) >> 16 is a, so the
+// alpha byte can go through the same sum with c = 0 and 3 in place of 2. The same operation on every
+// byte of a block of 4 pixels lets compilers turn the loop into vector code.
+void highlight_row(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count, Rgba colour) {
+  std::uint16_t add[16], times[16];
+  for (int k = 0; k < 16; ++k) {
+    const bool alpha = k % 4 == 3;
+    add[k] = alpha ? 0 : colour[std::size_t(k % 4)];
+    times[k] = alpha ? 3 : 2;
+  }
+  std::uint32_t x = 0;
+  for (; count - x >= 4; x += 4, from += 16, to += 16) {
+    std::uint8_t in[16], out[16];  // `from` and `to` may be the same place
+    std::memcpy(in, from, 16);
+    for (int k = 0; k < 16; ++k) {
+      const auto v = std::uint16_t(add[k] + times[k] * in[k]);
+      out[k] = std::uint8_t((std::uint32_t(v) * 21846u) >> 16);
     }
+    std::memcpy(to, out, 16);
+  }
+  for (; x < count; ++x, from += 4, to += 4) {
+    to[0] = std::uint8_t((colour[0] + 2u * from[0]) / 3u);
+    to[1] = std::uint8_t((colour[1] + 2u * from[1]) / 3u);
+    to[2] = std::uint8_t((colour[2] + 2u * from[2]) / 3u);
+    to[3] = from[3];
   }
 }
 
-void draw_hide(RgbaBuffer& picture, const Box& box) {
+void hide_row(std::uint8_t* to, std::uint32_t count) {
+  for (std::uint32_t x = 0; x < count; ++x, to += 4) std::memcpy(to, HIDE_COLOUR.data(), 4);
+}
+
+// The box tools over `from`'s pixels into `to`, the same picture or a copy of its size: each box row
+// is read and written once, the rest of a copy is copied as it is.
+void draw_box_tool(const RgbaBuffer& from, RgbaBuffer& to, Tool tool, const Box& box, std::uint32_t width,
+                   Rgba colour) {
+  const bool copying = &from != &to;
+  const std::size_t row_bytes = std::size_t(from.width) * 4;
+  if (copying) {
+    std::memcpy(to.pixels.data(), from.pixels.data(), row_bytes * box.top);
+    if (box.bottom < from.height)
+      std::memcpy(to.at(0, box.bottom), from.at(0, box.bottom), row_bytes * (from.height - box.bottom));
+  }
+  if (tool == Tool::Rectangle || tool == Tool::Ellipse) {
+    if (copying)
+      std::memcpy(to.at(0, box.top), from.at(0, box.top), row_bytes * (box.bottom - box.top));
+    if (tool == Tool::Rectangle) draw_rectangle(to, box, width, colour);
+    if (tool == Tool::Ellipse) draw_ellipse(to, box, width, colour);
+    return;
+  }
+  const std::uint32_t count = box.right - box.left;
   for (std::uint32_t y = box.top; y < box.bottom; ++y) {
-    std::uint8_t* px = picture.at(box.left, y);
-    for (std::uint32_t x = box.left; x < box.right; ++x, px += 4) std::copy(HIDE_COLOUR.begin(), HIDE_COLOUR.end(), px);
+    if (copying) {
+      std::memcpy(to.at(0, y), from.at(0, y), std::size_t(box.left) * 4);
+      if (box.right < from.width)
+        std::memcpy(to.at(box.right, y), from.at(box.right, y), std::size_t(from.width - box.right) * 4);
+    }
+    if (tool == Tool::Highlight)
+      highlight_row(from.at(box.left, y), to.at(box.left, y), count, colour);
+    else
+      hide_row(to.at(box.left, y), count);
   }
 }
 
@@ -158,11 +204,7 @@ void draw_annotation(RgbaBuffer& picture, Tool tool, float x0, float y0, float x
     case Tool::Highlight:
     case Tool::Hide: {
       const Box box = drag_box(picture, x0, y0, x1, y1);
-      if (box.empty()) return;
-      if (tool == Tool::Rectangle) draw_rectangle(picture, box, width, colour);
-      if (tool == Tool::Ellipse) draw_ellipse(picture, box, width, colour);
-      if (tool == Tool::Highlight) draw_highlight(picture, box, colour);
-      if (tool == Tool::Hide) draw_hide(picture, box);
+      if (!box.empty()) draw_box_tool(picture, picture, tool, box, width, colour);
       return;
     }
     case Tool::Text: {
@@ -182,4 +224,21 @@ void draw_annotation(RgbaBuffer& picture, Tool tool, float x0, float y0, float x
     case Tool::Crop:
       return;
   }
+}
+
+void draw_annotation_copy(const RgbaBuffer& image, RgbaBuffer& preview, Tool tool, float x0, float y0, float x1,
+                          float y1, Rgba colour, std::uint32_t width, std::string_view text,
+                          const TrueTypeFont* font) {
+  const bool box_tool = tool == Tool::Rectangle || tool == Tool::Ellipse || tool == Tool::Highlight ||
+                        tool == Tool::Hide;
+  const Box box = drag_box(image, x0, y0, x1, y1);
+  if (!box_tool || box.empty() || image.pixels.empty()) {
+    preview = image;
+    draw_annotation(preview, tool, x0, y0, x1, y1, colour, width, text, font);
+    return;
+  }
+  preview.width = image.width;
+  preview.height = image.height;
+  preview.pixels.resize(image.pixels.size());
+  draw_box_tool(image, preview, tool, box, width, colour);
 }

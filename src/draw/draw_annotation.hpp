@@ -14,3 +14,10 @@ struct TrueTypeFont;
 // the picture is left out.
 void draw_annotation(RgbaBuffer& picture, Tool tool, float x0, float y0, float x1, float y1, Rgba colour,
                      std::uint32_t width, std::string_view text, const TrueTypeFont* font);
+
+// `preview` becomes a copy of `image` with the annotation drawn into it, as copying and then drawing
+// would make it, but the box tools read and write each pixel once and the buffer of `preview` is reused.
+// This is the drag frame of the shape tools; `preview` must be another picture than `image`.
+void draw_annotation_copy(const RgbaBuffer& image, RgbaBuffer& preview, Tool tool, float x0, float y0, float x1,
+                          float y1, Rgba colour, std::uint32_t width, std::string_view text,
+                          const TrueTypeFont* font);

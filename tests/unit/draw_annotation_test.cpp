@@ -148,6 +148,24 @@ TEST(DrawAnnotation, HighlightBlendsTowardTheColour) {
   EXPECT_EQ(pixel(picture, 1, 0), (Rgba{255, 163, 174, 255}));
 }
 
+TEST(DrawAnnotation, HighlightOverAWideBoxAtEveryByteValue) {
+  // Wide enough for whole blocks of 16 pixels and a remainder, over every byte value.
+  RgbaBuffer picture(53, 7);
+  for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = std::uint8_t(i * 7 + i / 255);
+  const RgbaBuffer before = picture;
+  const Rgba colour{3, 128, 254, 99};
+  draw_annotation(picture, Tool::Highlight, 1, 1, 52, 6, colour, 4, "", nullptr);
+  for (std::uint32_t y = 0; y < 7; ++y) {
+    for (std::uint32_t x = 0; x < 53; ++x) {
+      const Rgba p = pixel(before, x, y);
+      Rgba expected = p;
+      if (x >= 1 && x < 52 && y >= 1 && y < 6)
+        for (std::size_t c = 0; c < 3; ++c) expected[c] = std::uint8_t((colour[c] + 2 * p[c]) / 3);
+      ASSERT_EQ(pixel(picture, x, y), expected) << x << "," << y;
+    }
+  }
+}
+
 TEST(DrawAnnotation, HideIgnoresColourAndWidth) {
   const Rgba dark{18, 20, 28, 255};
   for (auto [colour, width] : {std::pair{RED, 4u}, std::pair{Rgba{0, 0, 0, 0}, 0u}, std::pair{WHITE, 4000000000u}}) {
@@ -193,6 +211,25 @@ TEST(DrawAnnotation, HugeWidthsStayWithinThePicture) {
   picture = filled(9, 7, WHITE);
   draw_annotation(picture, Tool::Line, -3e9f, -67108864.0f, 3e9f, -67108864.0f, RED, 134217732u, "", nullptr);
   EXPECT_EQ(changed(filled(9, 7, WHITE), picture), art(0, 0, {"#########", "#########", "#########"}));
+}
+
+// The drag frame's one-pass copy gives what a copy and then the drawing give.
+TEST(DrawAnnotation, CopyFormEqualsCopyThenDraw) {
+  std::mt19937 rng(77u);
+  std::uniform_int_distribution<int> size(1, 70), tool_of(0, 9), width_of(0, 20);
+  std::uniform_real_distribution<float> near(-20.0f, 90.0f);
+  RgbaBuffer preview(3, 3);  // another size first: the copy takes the picture's
+  for (int round = 0; round < 600; ++round) {
+    RgbaBuffer image(std::uint32_t(size(rng)), std::uint32_t(size(rng)));
+    for (auto& b : image.pixels) b = std::uint8_t(rng());
+    const Tool tool = ALL_TOOLS[tool_of(rng)];
+    const float x0 = near(rng), y0 = near(rng), x1 = near(rng), y1 = near(rng);
+    const auto width = std::uint32_t(width_of(rng));
+    RgbaBuffer expected = image;
+    draw_annotation(expected, tool, x0, y0, x1, y1, RED, width, "12", dejavu().get());
+    draw_annotation_copy(image, preview, tool, x0, y0, x1, y1, RED, width, "12", dejavu().get());
+    ASSERT_EQ(preview, expected) << round << " " << tool_label(tool);
+  }
 }
 
 // Wild input of every kind for every tool: run under the sanitizers, any write outside the picture's
