@@ -12,8 +12,17 @@ windows_path() { local p=$1; echo "Z:${p//\//\\}"; }
 in_wine() { (cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$@"); }
 temp_dir=$(in_wine cmd /c echo %TEMP% | tr -d '\r')
 temp_captures="$(in_wine winepath -u "$temp_dir" | tr -d '\r')/Tilmo Kesp/Captures"
-rm -rf "$captures" "$temp_captures"
-tk_on_exit "rm -rf '$captures' '$temp_captures'"
+# The settings folder is put aside and brought back afterwards, so the probe meets none and the other
+# tests find theirs as they left it.
+settings_dir="$local_dir/Tilmo Kesp"
+if [ -e "$settings_dir" ]; then
+  mv "$settings_dir" "$TK_TEST_TMP/settings-kept"
+  tk_on_exit "rm -rf '$settings_dir'; mv '$TK_TEST_TMP/settings-kept' '$settings_dir'"
+else
+  tk_on_exit "rm -rf '$settings_dir'"
+fi
+rm -rf "$temp_captures"
+tk_on_exit "rm -rf '$temp_captures'"
 
 # Checks a written probe.png: 80 x 60, RGBA, red = column, green = row, blue 180, opaque.
 check_probe_png() {
@@ -31,8 +40,8 @@ expect_eq "$rc" 0 "exit code"
 expect_eq "$out$err" "" "output"
 [ -e "$captures/probe.png" ] && fail "probe.png written without --terminal"
 
-# --terminal before the role word: the Captures folder and its parents are made, probe.png written.
-rm -rf "$local_dir/Tilmo Kesp"
+# --terminal before the role word: the Captures folder and its parent are made, probe.png written.
+[ -e "$settings_dir" ] && fail "the settings folder exists before the first --terminal run"
 run_exe "$TK_TEST_TMP" --terminal --clipboard-probe
 expect_eq "$rc" 0 "--terminal exit code"
 expect_eq "$out$err" "" "--terminal output"
