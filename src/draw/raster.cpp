@@ -151,6 +151,10 @@ DiscProfile::DiscProfile(std::int64_t radius) : radius_(radius) {
   }
   last_x_ = lo;
   last_y_ = column_height(lo);
+  if (radius_ <= 4096) {
+    rows_.resize(std::size_t(radius_) + 1);
+    for (std::int64_t d = 0; d <= radius_; ++d) rows_[std::size_t(d)] = row_width(d);
+  }
 }
 
 std::int64_t DiscProfile::column_height(std::int64_t x) const {
@@ -164,6 +168,11 @@ std::int64_t DiscProfile::column_height(std::int64_t x) const {
 std::int64_t DiscProfile::half_width(std::int64_t d) const {
   if (d < 0 || d > radius_) return -1;
   if (radius_ == 0) return 0;  // the loop's one step draws the centre
+  if (!rows_.empty()) return rows_[std::size_t(d)];
+  return row_width(d);
+}
+
+std::int64_t DiscProfile::row_width(std::int64_t d) const {
   std::int64_t h = -1;
   if (d <= last_x_) h = column_height(d);
   if (d >= last_y_) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "native/rgba_buffer.hpp"
 
@@ -55,9 +56,11 @@ class DiscProfile {
 
  private:
   std::int64_t column_height(std::int64_t x) const;
+  std::int64_t row_width(std::int64_t d) const;
   std::int64_t radius_;
   std::int64_t last_x_ = -1;  // the loop's last step
   std::int64_t last_y_ = -1;  // and its y there
+  std::vector<std::int64_t> rows_;  // the half-widths of a disc of common size, worked out once
 };
 
 // The disc of `profile` about (cx, cy); true when it covers the whole picture.
