@@ -1,6 +1,6 @@
 // The virtual screen and the monitor under the cursor. TK_EXPECT_MONITORS (set by
-// tests/wine/geometry_two_screens.sh on a two-screen display) lists the monitors as
-// "x,y,w,h;x,y,w,h" and turns on the checks that need more than one.
+// tests/wine/geometry_two_screens.sh on a two-monitor display) lists the monitors as
+// "x,y,w,h;x,y,w,h", the primary first and then a smaller one, and turns on the checks that need two.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ TEST(CursorMonitorRect, TheMonitorUnderTheCursorWholeAndTheNearestBetweenMonitor
     SetCursorPos(m.x + m.width - 1, m.y + m.height - 1);
     EXPECT_EQ(show(cursor_monitor_rect()), show(m)) << "cursor on the last pixel";
   }
-  // The second screen is lower than the first: below it lies no monitor, and the nearest is itself.
+  // The second monitor is lower than the first: below it lies no monitor, and the nearest is itself.
   const ScreenRect& second = monitors[1];
   const ScreenRect screen = virtual_screen_rect();
   if (second.y + second.height < screen.y + screen.height) {
@@ -77,9 +77,13 @@ TEST(CursorMonitorRect, TheMonitorUnderTheCursorWholeAndTheNearestBetweenMonitor
 TEST(CoverVirtualScreenTwoScreens, SpansEveryMonitor) {
   const auto monitors = expected_monitors();
   if (monitors.size() < 2) GTEST_SKIP() << "needs TK_EXPECT_MONITORS with two monitors";
-  int right = 0, bottom = 0;
-  for (const ScreenRect& m : monitors) right = std::max(right, m.x + m.width), bottom = std::max(bottom, m.y + m.height);
-  EXPECT_EQ(show(virtual_screen_rect()), show(ScreenRect{0, 0, right, bottom}));
+  int left = 0, top = 0, right = 0, bottom = 0;
+  for (const ScreenRect& m : monitors) {
+    left = std::min(left, m.x), top = std::min(top, m.y);
+    right = std::max(right, m.x + m.width), bottom = std::max(bottom, m.y + m.height);
+  }
+  const ScreenRect all{left, top, right - left, bottom - top};
+  EXPECT_EQ(show(virtual_screen_rect()), show(all));
   HWND window = CreateWindowExW(0, L"STATIC", L"Tilmo Kesp", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100, nullptr,
                                 nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
@@ -87,7 +91,7 @@ TEST(CoverVirtualScreenTwoScreens, SpansEveryMonitor) {
   RECT r{};
   GetWindowRect(window, &r);
   DestroyWindow(window);
-  EXPECT_EQ(show(ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top}), show(ScreenRect{0, 0, right, bottom}));
+  EXPECT_EQ(show(ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top}), show(all));
 }
 
 TEST(EnableDpiAwareness, MakesTheProcessPerMonitorAware) {

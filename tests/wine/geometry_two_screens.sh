@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The monitor under the cursor on a display of two monitors: each one's full rectangle, the
-# nearest screen for a point in the gap under the smaller one, and the main window laid over both.
+# nearest screen for a point in the gap under the smaller one, and the main window laid over both;
+# once with the second monitor right of the primary one and once left of it (negative x).
 # Xvfb's RandR has a single output and its Xinerama stacks every screen at 0,0, so this display is an
 # Xorg server on the dummy driver, with a second output switched on to the right of the first.
 source "$TK_SRC/tests/support/wine_lib.sh"
@@ -44,21 +45,27 @@ tk_on_exit "kill $xorg"
 read -r n < "$fifo"
 export TK_DISPLAY=":$n"
 DISPLAY=$TK_DISPLAY xrandr --addmode DUMMY1 800x600
-DISPLAY=$TK_DISPLAY xrandr --output DUMMY1 --mode 800x600 --right-of DUMMY0
-expect_eq "$(DISPLAY=$TK_DISPLAY xrandr --listmonitors | head -n 1)" "Monitors: 2" "monitors of the test display"
 
-# One wineserver keeps the screen layout it started with: this display gets its own prefix.
-export WINEPREFIX=$TK_TEST_TMP/prefix
-cp -a "$TK_BUILD/wine/prefix" "$WINEPREFIX"
-tk_on_exit "WINEPREFIX=$WINEPREFIX wineserver -k"
+# run_layout SIDE EXPECTED: the second monitor placed on SIDE of the primary, then the checks.
+run_layout() {
+  DISPLAY=$TK_DISPLAY xrandr --output DUMMY1 --mode 800x600 "--$1" DUMMY0
+  expect_eq "$(DISPLAY=$TK_DISPLAY xrandr --listmonitors | head -n 1)" "Monitors: 2" "$1: monitors of the display"
+  # One wineserver keeps the screen layout it started with: each layout gets its own prefix.
+  export WINEPREFIX=$TK_TEST_TMP/prefix-$1
+  cp -a "$TK_BUILD/wine/prefix" "$WINEPREFIX"
+  tk_on_exit "WINEPREFIX=$WINEPREFIX wineserver -k"
+  TK_EXPECT_MONITORS=$2 "$TK_WINE_RUN" "$TK_WIN_TESTS" --gtest_color=no \
+    --gtest_filter='CursorMonitorRect.*:CoverVirtualScreenTwoScreens.*:VirtualScreenRect.*' \
+    >"$TK_TEST_TMP/out" 2>&1
+  local rc=$?
+  expect_eq "$rc" 0 "$1: win_tests on two monitors"
+  if grep '^\[  SKIPPED \] [A-Za-z]' "$TK_TEST_TMP/out" | grep -v OneScreenGivesTheWholeScreen; then
+    fail "$1: a two-monitor check was skipped"
+  fi
+  [ "$rc" = 0 ] || cat "$TK_TEST_TMP/out" >&2
+  WINEPREFIX=$WINEPREFIX wineserver -k
+}
 
-TK_EXPECT_MONITORS="0,0,1024,768;1024,0,800,600" "$TK_WINE_RUN" "$TK_WIN_TESTS" --gtest_color=no \
-  --gtest_filter='CursorMonitorRect.*:CoverVirtualScreenTwoScreens.*:VirtualScreenRect.*' \
-  >"$TK_TEST_TMP/out" 2>&1
-rc=$?
-expect_eq "$rc" 0 "win_tests on two screens"
-if grep '^\[  SKIPPED \] [A-Za-z]' "$TK_TEST_TMP/out" | grep -v OneScreenGivesTheWholeScreen; then
-  fail "a two-screen check was skipped"
-fi
-[ "$rc" = 0 ] || cat "$TK_TEST_TMP/out" >&2
+run_layout right-of "0,0,1024,768;1024,0,800,600"
+run_layout left-of "0,0,1024,768;-800,0,800,600"
 finish
