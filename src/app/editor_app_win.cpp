@@ -110,8 +110,15 @@ class WinDesktop : public EditorDesktop {
     link.focus = service_.focus;
     link.editor = service_.editor;
     link.capture_hotkey_ok = service_.capture_hotkey_ok;
+    link.fullscreen_hotkey_ok = service_.fullscreen_hotkey_ok;
     link.tray_icon_added = service_.tray_icon_added;
+    link.backup_hotkey_ok = service_.backup_hotkey_ok;
     return link;
+  }
+  void set_capture_key(ServiceLink& link, CaptureKey capture_key) override {
+    service_.set_capture_key(capture_key);
+    link.capture_hotkey_ok = service_.capture_hotkey_ok;
+    link.backup_hotkey_ok = service_.backup_hotkey_ok;
   }
   void return_focus(const FocusTarget& focus) override {
     ::show_main_window(false);
@@ -159,6 +166,7 @@ class WinDesktop : public EditorDesktop {
       const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 24));
       if (!WriteFile(file.get(), bytes.data() + done, want, &put, nullptr))
         return std::unexpected(system_error_text(GetLastError()));
+      if (put == 0) return std::unexpected(system_error_text(ERROR_WRITE_FAULT));
       done += put;
     }
     return {};

@@ -37,7 +37,9 @@ struct ServiceLink {
   FocusTarget focus;
   bool editor = false;
   bool capture_hotkey_ok = false;
+  bool fullscreen_hotkey_ok = false;
   bool tray_icon_added = false;
+  bool backup_hotkey_ok = false;
 };
 
 class EditorDesktop {
@@ -54,6 +56,10 @@ class EditorDesktop {
   // Service window of this process.
   virtual ServiceLink start_service(const SharedGuiContext& ctx, bool background, CaptureKey capture_key,
                                     bool editor) = 0;
+  // WM_SET_CAPTURE_KEY to the service window; the reply's two bits become the link's capture and backup
+  // hotkey flags (both false without a window). Blocks until the window (and in editor mode the desktop
+  // service window) has answered.
+  virtual void set_capture_key(ServiceLink& service, CaptureKey capture_key) = 0;
   // Hides the main window, then gives the foreground to the focus target when it is non-zero and still a window.
   virtual void return_focus(const FocusTarget& focus) = 0;
   // Quit (wire code 4) posted to the desktop service window of any process; false when there is none.

@@ -56,10 +56,16 @@ void drag_step(EditorApp& app, const SharedGuiContext& ctx, OverlayPoint p) {
       draw_annotation(picture(app), Tool::Pen, from.x, from.y, c.x, c.y, colour_of(app), app.width, "", nullptr);
       app.drag.last = c;
     } else {
-      RgbaBuffer copy = picture(app);
-      draw_annotation(copy, tool, app.drag.start.x, app.drag.start.y, c.x, c.y, colour_of(app), app.width, "",
-                      nullptr);
-      app.preview = std::move(copy);
+      // A fresh copy of the picture each frame, into the preview's own memory once it exists: a new
+      // allocation of a whole-screen picture per frame costs more than the copy itself.
+      const RgbaBuffer& source = picture(app);
+      if (app.preview && app.preview->width == source.width && app.preview->height == source.height) {
+        app.preview->pixels = source.pixels;
+      } else {
+        app.preview = source;
+      }
+      draw_annotation(*app.preview, tool, app.drag.start.x, app.drag.start.y, c.x, c.y, colour_of(app), app.width,
+                      "", nullptr);
     }
     refresh_texture(app, ctx);
   } else {

@@ -1,5 +1,9 @@
 #include "capture/overlay_view_win.hpp"
 
+#include <windows.h>
+#include <GL/gl.h>
+
+#include <array>
 #include <cfloat>
 #include <string_view>
 
@@ -12,6 +16,9 @@
 namespace {
 
 constexpr ImU32 DARKENING = IM_COL32(0, 0, 0, 150);
+// Black at alpha 150 over an opaque pixel leaves 105/255 of it: the same pixels as the picture drawn
+// with this tint.
+constexpr ImU32 DARKENED_TINT = IM_COL32(105, 105, 105, 255);
 constexpr ImU32 WHITE = IM_COL32(255, 255, 255, 255);
 constexpr ImU32 HANDLE_OUTLINE = IM_COL32(0x1E, 0x1E, 0x1E, 255);
 
@@ -44,11 +51,44 @@ Cursor host_cursor(OverlayCursor c) {
   return Cursor::Crosshair;
 }
 
+// The four bands around the selection: above, below, left, right.
+std::array<OverlayRect, 4> bands(const OverlayRect& r, const OverlayRect& s) {
+  return {{{r.x0, r.y0, r.x1, s.y0}, {r.x0, s.y1, r.x1, r.y1}, {r.x0, s.y0, s.x0, s.y1}, {s.x1, s.y0, r.x1, s.y1}}};
+}
+
+void picture_part(ImDrawList* draw, ImTextureID texture, const OverlayRect& r, const OverlayRect& part, ImU32 tint) {
+  if (!(part.x1 > part.x0) || !(part.y1 > part.y0)) return;
+  const float w = r.x1 - r.x0, h = r.y1 - r.y0;
+  draw->AddImage(texture, v(part.x0, part.y0), v(part.x1, part.y1), v((part.x0 - r.x0) / w, (part.y0 - r.y0) / h),
+                 v((part.x1 - r.x0) / w, (part.y1 - r.y0) / h), tint);
+}
+
+// The frozen picture with the darkening outside the selection (everywhere without one). A whole-screen
+// capture is drawn once per frame: the darkened parts carry the darkening as a tint instead of a second,
+// blended layer, and the picture, which is opaque, is drawn without blending. At 3840 x 2160 under a
+// software renderer this is what keeps a drag above 30 frames per second.
+void paint_picture(ImDrawList* draw, const EditorApp& app, const OverlayRect& r) {
+  const std::optional<OverlayRect>& s = app.selection.rect;
+  if (!app.overlay_texture) {
+    if (!s) {
+      draw->AddRectFilled(v(r.x0, r.y0), v(r.x1, r.y1), DARKENING);
+    } else {
+      for (const OverlayRect& b : bands(r, *s)) draw->AddRectFilled(v(b.x0, b.y0), v(b.x1, b.y1), DARKENING);
+    }
+    return;
+  }
+  const auto texture = reinterpret_cast<ImTextureID>(app.overlay_texture->id());
+  draw->AddCallback([](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }, nullptr);
+  if (!s) {
+    picture_part(draw, texture, r, r, DARKENED_TINT);
+  } else {
+    for (const OverlayRect& b : bands(r, *s)) picture_part(draw, texture, r, b, DARKENED_TINT);
+    picture_part(draw, texture, r, *s, WHITE);
+  }
+  draw->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+}
+
 void paint_selection(EditorApp& app, GuiHost& host, ImDrawList* draw, const OverlayRect& r, const OverlayRect& s) {
-  draw->AddRectFilled(v(r.x0, r.y0), v(r.x1, s.y0), DARKENING);
-  draw->AddRectFilled(v(r.x0, s.y1), v(r.x1, r.y1), DARKENING);
-  draw->AddRectFilled(v(r.x0, s.y0), v(s.x0, s.y1), DARKENING);
-  draw->AddRectFilled(v(s.x1, s.y0), v(r.x1, s.y1), DARKENING);
   outline_inside(draw, v(s.x0, s.y0), v(s.x1, s.y1), WHITE, 0.0f, 1.5f);
   for (const OverlayPoint& p : handle_points(s)) {
     draw->AddRectFilled(v(p.x - 4.0f, p.y - 4.0f), v(p.x + 4.0f, p.y + 4.0f), WHITE, 1.0f);
@@ -62,7 +102,6 @@ void paint_selection(EditorApp& app, GuiHost& host, ImDrawList* draw, const Over
 }
 
 void paint_hint(EditorApp& app, GuiHost& host, ImDrawList* draw, const OverlayRect& r) {
-  draw->AddRectFilled(v(r.x0, r.y0), v(r.x1, r.y1), DARKENING);
   const OverlayRect box = hint_box(hint_area(r, app.desktop->virtual_screen_rect(), app.start_monitor));
   const float cx = (box.x0 + box.x1) * 0.5f, cy = (box.y0 + box.y1) * 0.5f;
   draw->AddRectFilled(v(box.x0, box.y0), v(box.x1, box.y1), im_color(theme::window_fill), 12.0f);
@@ -78,11 +117,9 @@ void overlay_view(EditorApp& app, GuiHost& host, RectF panel) {
   app.overlay_rect = r;
   const DragResponse response = interact("overlay", panel);
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  if (app.overlay_texture)
-    draw->AddImage(reinterpret_cast<ImTextureID>(app.overlay_texture->id()), v(r.x0, r.y0), v(r.x1, r.y1), v(0, 0),
-                   v(1, 1), WHITE);
-
   overlay_input(app, host.shared_context(), response);
+  // After the input: the picture and its darkening follow this frame's selection.
+  paint_picture(draw, app, r);
 
   const std::optional<OverlayPoint> pointer =
       response.pointer ? std::optional<OverlayPoint>(OverlayPoint{response.pointer->x, response.pointer->y})

@@ -72,7 +72,10 @@ void overlay_branch(EditorApp& app, GuiHost& host) {
 }
 
 void editor_toolbar(EditorApp& app, GuiHost& host) {
+  // The slider keeps a fixed length rather than ImGui's share of the window width.
+  ImGui::PushItemWidth(100.0f);
   color_width_controls(app);
+  ImGui::PopItemWidth();
   row_separator();
   undo_button(app, host);
   ImGui::SameLine();

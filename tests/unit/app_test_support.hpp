@@ -45,6 +45,7 @@ struct DesktopLog {
   std::vector<bool> service_starts_background, service_starts_editor;
   std::vector<bool> main_window_shows;  // each show_main_window call
   int focus_returns = 0;
+  std::vector<CaptureKey> capture_keys;
   int quits_posted = 0;
   int covers = 0;
   int capture_threads = 0;
@@ -93,6 +94,11 @@ class FakeDesktop : public EditorDesktop {
     link.capture_hotkey_ok = hotkey_ok;
     link.tray_icon_added = tray_icon;
     return link;
+  }
+  void set_capture_key(ServiceLink& link, CaptureKey key) override {
+    log_->capture_keys.push_back(key);
+    link.capture_hotkey_ok = hotkey_ok;
+    link.backup_hotkey_ok = hotkey_ok;
   }
   void return_focus(const FocusTarget&) override { ++log_->focus_returns; }
   bool post_quit_to_desktop_service() override {

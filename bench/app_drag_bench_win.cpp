@@ -1,0 +1,204 @@
+// Frame time of a shape-tool drag on the capture overlay, in the real window host with OpenGL (llvmpipe
+// under Wine), over a picture as large as the virtual screen (scripts/bench.sh gives 1920x1080 and
+// 3840x2160). Every drag frame copies the whole picture into the preview, draws the rectangle and uploads
+// the preview. Prints the frame times and, measured apart, the copy with the draw and the upload alone.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "app/editor_app_win.hpp"
+#include "draw/draw_annotation.hpp"
+#include "service/logo_win.hpp"
+#include "ui/native_window_win.hpp"
+#include "ui/root_view_win.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+RgbaBuffer pattern(std::uint32_t w, std::uint32_t h) {
+  RgbaBuffer p(w, h);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* px = p.at(x, y);
+      px[0] = std::uint8_t(x * 7 + y);
+      px[1] = std::uint8_t(y * 5 + (x >> 3));
+      px[2] = std::uint8_t((x ^ y) * 3);
+      px[3] = 255;
+    }
+  return p;
+}
+
+void report(const char* what, std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  double sum = 0;
+  for (double x : v) sum += x;
+  std::fprintf(stderr, "%s: mean %.1f ms, median %.1f, 90th %.1f, max %.1f (%zu frames) = %.1f frames/s\n", what,
+               sum / double(v.size()), v[v.size() / 2], v[v.size() * 9 / 10], v.back(), v.size(),
+               1000.0 * double(v.size()) / sum);
+}
+
+// The worker's desktop, but with the logo taken from TilmoKesp.exe beside this executable: the picture is
+// a resource of the program, which the benchmark does not carry.
+class BenchDesktop : public EditorDesktop {
+ public:
+  explicit BenchDesktop(GuiHost& host) : inner_(make_win_desktop(host)) {
+    wchar_t self[MAX_PATH];
+    std::wstring path(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+    path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"TilmoKesp.exe";
+    if (HMODULE exe = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
+      if (HRSRC info = FindResourceW(exe, MAKEINTRESOURCEW(logo_resource_id), RT_RCDATA)) {
+        if (HGLOBAL data = LoadResource(exe, info)) {
+          const auto* bytes = static_cast<const std::uint8_t*>(LockResource(data));
+          logo_.assign(bytes, bytes + SizeofResource(exe, info));
+        }
+      }
+      FreeLibrary(exe);
+    }
+  }
+  void apply_theme() override { inner_->apply_theme(); }
+  std::shared_ptr<PictureTexture> upload_texture(const RgbaBuffer& p) override { return inner_->upload_texture(p); }
+  std::span<const std::uint8_t> logo_png() override { return logo_; }
+  ServiceLink start_service(const SharedGuiContext& ctx, bool background, CaptureKey key, bool editor) override {
+    return inner_->start_service(ctx, background, key, editor);
+  }
+  void set_capture_key(ServiceLink& link, CaptureKey key) override { inner_->set_capture_key(link, key); }
+  void return_focus(const FocusTarget& focus) override { inner_->return_focus(focus); }
+  bool post_quit_to_desktop_service() override { return inner_->post_quit_to_desktop_service(); }
+  ScreenRect virtual_screen_rect() override { return inner_->virtual_screen_rect(); }
+  ScreenRect cursor_monitor_rect() override { return inner_->cursor_monitor_rect(); }
+  std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) override {
+    return inner_->window_at_point(x, y);
+  }
+  void show_main_window(bool show) override { inner_->show_main_window(show); }
+  void cover_virtual_screen() override { inner_->cover_virtual_screen(); }
+  std::expected<void, std::string> copy_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path,
+                                                     bool with_file, bool wsl) override {
+    return inner_->copy_to_clipboard(image, path, with_file, wsl);
+  }
+  std::uint64_t system_time_filetime() override { return inner_->system_time_filetime(); }
+  std::function<CaptureResult(bool)> screen_capturer() override { return inner_->screen_capturer(); }
+  std::optional<std::filesystem::path> save_file_dialog() override { return inner_->save_file_dialog(); }
+  std::optional<std::filesystem::path> open_file_dialog() override { return inner_->open_file_dialog(); }
+  std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) override {
+    return inner_->open_file(path);
+  }
+  std::expected<void, std::string> write_file(const std::filesystem::path& path,
+                                              std::span<const std::uint8_t> bytes) override {
+    return inner_->write_file(path, bytes);
+  }
+
+ private:
+  std::unique_ptr<EditorDesktop> inner_;
+  std::vector<std::uint8_t> logo_;
+};
+
+constexpr int WARM_UP = 5;
+constexpr int DRAG_FRAMES = 120;
+constexpr int IDLE_FRAMES = 60;
+
+// Frames in phases: warm-up, the drag (press, moves, release), then the overlay redrawn without input,
+// then frames that draw nothing at all (clear and swap alone).
+class DragBench : public App {
+ public:
+  DragBench(GuiHost& host, std::uint32_t w, std::uint32_t h)
+      : app_(std::make_unique<EditorApp>(host.shared_context(), std::make_unique<BenchDesktop>(host))), w_(w), h_(h) {
+    app_->pending_capture = PendingCapture{pattern(w, h), ServiceCommand::Area};
+  }
+  void frame_ui(GuiHost& host) override {
+    const auto now = Clock::now();
+    const double interval = ms(now - last_);
+    last_ = now;
+    const int f = frame_++;
+    const int drag_end = WARM_UP + 1 + DRAG_FRAMES, idle_end = drag_end + 2 + IDLE_FRAMES,
+              empty_end = idle_end + IDLE_FRAMES;
+    if (f > WARM_UP + 1 && f <= drag_end) drag_.push_back(interval);
+    if (f > drag_end + 2 && f <= idle_end) idle_.push_back(interval);
+    if (f > idle_end + 1 && f <= empty_end) empty_.push_back(interval);
+    if (f <= idle_end) root_view(*app_, host);
+
+    // The selection is the middle quarter of the screen; the drag runs inside it.
+    const float x0 = float(w_) / 4.0f + 50.0f, y0 = float(h_) / 4.0f + 50.0f;
+    if (f == WARM_UP) {
+      app_->selection.rect = OverlayRect{float(w_) / 4.0f, float(h_) / 4.0f, float(w_) * 0.75f, float(h_) * 0.75f};
+      app_->overlay_tool = std::uint8_t(Tool::Rectangle);
+      host.queue_event(input::PointerMoved{{x0, y0}});
+      host.queue_event(input::PointerButtonEvent{{x0, y0}, PointerButton::Primary, true, {}});
+    } else if (f > WARM_UP && f < drag_end) {
+      const float t = float(f - WARM_UP);
+      host.queue_event(input::PointerMoved{{x0 + 20.0f + t * (float(w_) / 2.0f - 200.0f) / DRAG_FRAMES,
+                                            y0 + 20.0f + t * (float(h_) / 2.0f - 200.0f) / DRAG_FRAMES}});
+    } else if (f == drag_end) {
+      host.queue_event(input::PointerButtonEvent{{x0 + 100.0f, y0 + 100.0f}, PointerButton::Primary, false, {}});
+    } else if (f == empty_end) {
+      upload_times();
+      host.context().send_viewport_command(viewport::Close{});
+      return;
+    }
+    host.context().request_repaint();
+  }
+  ~DragBench() override {
+    char what[96];
+    std::snprintf(what, sizeof what, "overlay %ux%u, rectangle drag frame", w_, h_);
+    if (!drag_.empty()) report(what, drag_);
+    if (!upload_.empty()) report("  of which texture upload alone", upload_);
+    if (!idle_.empty()) report("  overlay frame without input (draw, render, swap)", idle_);
+    if (!empty_.empty()) report("  frame drawing nothing (clear and swap)", empty_);
+  }
+
+ private:
+  void upload_times() {
+    if (!app_->image_texture || !app_->image) return;
+    for (int i = 0; i < 20; ++i) {
+      const auto start = Clock::now();
+      app_->image_texture->set(*app_->image);
+      upload_.push_back(ms(Clock::now() - start));
+    }
+  }
+  std::unique_ptr<EditorApp> app_;
+  std::uint32_t w_, h_;
+  int frame_ = 0;
+  Clock::time_point last_ = Clock::now();
+  std::vector<double> drag_, idle_, empty_, upload_;
+};
+
+}  // namespace
+
+int main() {
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  const std::uint32_t w = std::uint32_t(GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  const std::uint32_t h = std::uint32_t(GetSystemMetrics(SM_CYVIRTUALSCREEN));
+
+  // The CPU half of a drag frame, apart: the copy into the preview (whose memory is kept from frame to
+  // frame) and the rectangle drawn on it.
+  {
+    const RgbaBuffer picture = pattern(w, h);
+    RgbaBuffer preview = picture;
+    std::vector<double> copy_draw;
+    for (int i = 0; i < 30; ++i) {
+      const auto start = Clock::now();
+      preview.pixels = picture.pixels;
+      draw_annotation(preview, Tool::Rectangle, 200, 200, 200.0f + float(i * 30), 200.0f + float(i * 15),
+                      {255, 90, 110, 255}, 4, "", nullptr);
+      copy_draw.push_back(ms(Clock::now() - start));
+    }
+    report("  copy into the preview and draw", copy_draw);
+  }
+
+  WindowOptions options;
+  options.title = "Tilmo Kesp";
+  options.inner_size = {float(w), float(h)};
+  options.position = PointF{0.0f, 0.0f};
+  options.decorations = false;
+  options.level = WindowLevel::AlwaysOnTop;
+  auto result = run_native("Tilmo Kesp", options, [&](GuiHost& host) { return std::make_unique<DragBench>(host, w, h); });
+  if (!result) {
+    std::fprintf(stderr, "window: %s\n", result.error().c_str());
+    return 1;
+  }
+  return 0;
+}
