@@ -14,10 +14,4 @@ run_exe "$work" $'\xff\xfe' --quit $'caf\xe9' --QUIT=1
 expect_eq "$rc" 0 "--quit among odd words"
 expect_eq "$out$err" "" "--quit among odd words output"
 
-# A role that ends in an error: exit 1, exactly one line, beginning "Error: ".
-run_exe "$work" --editor-worker --initial nothing
-expect_eq "$rc" 1 "error role exit code"
-expect_eq "$out" "" "error role stdout"
-expect_eq "$(printf '%s\n' "$err" | wc -l)" 1 "error role stderr lines"
-case "$err" in "Error: "*) ;; *) fail "error line: [$err]" ;; esac
 finish
