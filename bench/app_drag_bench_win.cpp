@@ -181,9 +181,8 @@ int main() {
     std::vector<double> copy_draw;
     for (int i = 0; i < 30; ++i) {
       const auto start = Clock::now();
-      preview.pixels = picture.pixels;
-      draw_annotation(preview, Tool::Rectangle, 200, 200, 200.0f + float(i * 30), 200.0f + float(i * 15),
-                      {255, 90, 110, 255}, 4, "", nullptr);
+      draw_annotation_copy(picture, preview, Tool::Rectangle, 200, 200, 200.0f + float(i * 30),
+                           200.0f + float(i * 15), {255, 90, 110, 255}, 4, "", nullptr);
       copy_draw.push_back(ms(Clock::now() - start));
     }
     report("  copy into the preview and draw", copy_draw);

@@ -56,16 +56,12 @@ void drag_step(EditorApp& app, const SharedGuiContext& ctx, OverlayPoint p) {
       draw_annotation(picture(app), Tool::Pen, from.x, from.y, c.x, c.y, colour_of(app), app.width, "", nullptr);
       app.drag.last = c;
     } else {
-      // A fresh copy of the picture each frame, into the preview's own memory once it exists: a new
-      // allocation of a whole-screen picture per frame costs more than the copy itself.
+      // A fresh copy of the picture with the shape, made in the preview's own memory once it exists: a
+      // new allocation of a whole-screen picture per frame costs more than the copy itself.
       const RgbaBuffer& source = picture(app);
-      if (app.preview && app.preview->width == source.width && app.preview->height == source.height) {
-        app.preview->pixels = source.pixels;
-      } else {
-        app.preview = source;
-      }
-      draw_annotation(*app.preview, tool, app.drag.start.x, app.drag.start.y, c.x, c.y, colour_of(app), app.width,
-                      "", nullptr);
+      if (!app.preview) app.preview.emplace();
+      draw_annotation_copy(source, *app.preview, tool, app.drag.start.x, app.drag.start.y, c.x, c.y, colour_of(app),
+                           app.width, "", nullptr);
     }
     refresh_texture(app, ctx);
   } else {

@@ -192,9 +192,10 @@ inline std::string test_path_text(const std::filesystem::path& p) {
 // An editor app on a fake desktop, in a settings folder of its own.
 struct AppFixture {
   explicit AppFixture(Args args = {"TilmoKesp.exe", "--editor-worker"},
-                      const std::function<void(FakeDesktop&)>& prepare = {})
+                      const std::function<void(FakeDesktop&)>& prepare = {}, SharedGuiContext context = nullptr)
       : local("LOCALAPPDATA", test_path_text(temp.path())), windir("WINDIR", test_path_text(temp.path() / "nowindows")),
-        arguments(std::move(args)), ctx(std::make_shared<GuiContext>()), log(std::make_shared<DesktopLog>()) {
+        arguments(std::move(args)), ctx(context ? std::move(context) : std::make_shared<GuiContext>()),
+        log(std::make_shared<DesktopLog>()) {
     auto fake = std::make_unique<FakeDesktop>(log);
     desktop = fake.get();
     if (prepare) prepare(*fake);
