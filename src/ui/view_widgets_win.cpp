@@ -1,0 +1,146 @@
+#include "ui/view_widgets_win.hpp"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include <imgui_internal.h>
+
+#include "native/text_win.hpp"
+#include "ui/gui_host_win.hpp"
+#include "ui/widgets_win.hpp"
+
+namespace {
+
+ImVec4 colour4(RgbaColor c) { return ImGui::ColorConvertU32ToFloat4(im_color(c)); }
+
+const char* begin_of(std::string_view s) { return s.data(); }
+const char* end_of(std::string_view s) { return s.data() + s.size(); }
+
+}  // namespace
+
+ImVec2 label_size(std::string_view text, float size, FontFamily family) {
+  ImGui::PushFont(current_host().font(size, family));
+  const ImVec2 extent = ImGui::CalcTextSize(begin_of(text), end_of(text));
+  ImGui::PopFont();
+  return extent;
+}
+
+void label(std::string_view text, float size, RgbaColor colour, FontFamily family) {
+  ImGui::PushFont(current_host().font(size, family));
+  ImGui::PushStyleColor(ImGuiCol_Text, colour4(colour));
+  ImGui::TextUnformatted(begin_of(text), end_of(text));
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+}
+
+void wrapped_label(std::string_view text, float size, RgbaColor colour) {
+  ImGui::PushFont(current_host().font(size));
+  ImGui::PushStyleColor(ImGuiCol_Text, colour4(colour));
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextUnformatted(begin_of(text), end_of(text));
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+}
+
+ImVec2 hyperlink_size(std::string_view text, float size) { return label_size(text, size); }
+
+bool hyperlink(std::string_view text, const std::string& url, float size) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  GuiHost& host = current_host();
+  ImGui::PushFont(host.font(size));
+  const ImVec2 extent = ImGui::CalcTextSize(begin_of(text), end_of(text));
+  const ImVec2 pos = window->DC.CursorPos;
+  const ImRect bb(pos, {pos.x + extent.x, pos.y + extent.y});
+  const ImGuiID id = window->GetID(begin_of(text), end_of(text));
+  ImGui::ItemSize(extent);
+  bool clicked = false;
+  if (ImGui::ItemAdd(bb, id)) {
+    bool hovered = false, held = false;
+    clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+    const ImU32 ink = im_color(HYPERLINK_COLOUR);
+    ImGui::PushStyleColor(ImGuiCol_Text, colour4(HYPERLINK_COLOUR));
+    ImGui::RenderText(pos, begin_of(text), end_of(text), false);
+    ImGui::PopStyleColor();
+    if (hovered) {
+      host.set_cursor(Cursor::PointingHand);
+      window->DrawList->AddLine({bb.Min.x, bb.Max.y - 0.5f}, {bb.Max.x, bb.Max.y - 0.5f}, ink, 1.0f);
+      ImGui::SetTooltip("%s", url.c_str());
+    }
+    ImGui::RenderNavHighlight(bb, id);
+  }
+  ImGui::PopFont();
+  if (clicked) open_in_browser(url);
+  return clicked;
+}
+
+void open_in_browser(const std::string& url) {
+  // Only the program's own https addresses come here; the shell picks the default browser.
+  if (!url.starts_with("https://")) return;
+  ShellExecuteW(nullptr, L"open", to_wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+ImVec2 text_button_size(std::string_view text) {
+  const ImVec2 extent = label_size(text, theme::button_size);
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  return {extent.x + 2.0f * padding.x, std::max(theme::min_widget_height, extent.y + 2.0f * padding.y)};
+}
+
+ViewRow::ViewRow(float height, bool wrap, float width) : height_(height), wrap_(wrap) {
+  origin_ = ImGui::GetCursorScreenPos();
+  left_ = origin_.x;
+  right_ = width > 0.0f ? left_ + width : ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  right_ = std::max(right_, left_);
+  x_ = left_;
+  x_right_ = right_;
+  top_ = origin_.y;
+}
+
+void ViewRow::place(ImVec2 item) {
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  if (wrap_ && !line_empty_ && x_ + item.x > right_) {
+    top_ += height_ + ImGui::GetStyle().ItemSpacing.y;
+    x_ = left_;
+    line_empty_ = true;
+  }
+  ImGui::SetCursorScreenPos({x_, IM_FLOOR(top_ + (height_ - item.y) / 2.0f)});
+  x_ += item.x + gap;
+  line_empty_ = false;
+}
+
+void ViewRow::place_right(ImVec2 item) {
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  x_right_ -= item.x;
+  ImGui::SetCursorScreenPos({IM_FLOOR(x_right_), IM_FLOOR(top_ + (height_ - item.y) / 2.0f)});
+  x_right_ -= gap;
+}
+
+namespace {
+
+void draw_separator(float x, float top, float height, float length) {
+  const float y0 = IM_FLOOR(top + (height - length) / 2.0f);
+  ImGui::GetWindowDrawList()->AddLine({x + 0.5f, y0}, {x + 0.5f, y0 + length}, ImGui::GetColorU32(ImGuiCol_Separator),
+                                      1.0f);
+}
+
+}  // namespace
+
+void ViewRow::separator(float length) {
+  place({1.0f, length});
+  draw_separator(x_ - 1.0f - ImGui::GetStyle().ItemSpacing.x, top_, height_, length);
+  ImGui::Dummy({1.0f, length});
+}
+
+void ViewRow::separator_right(float length) {
+  place_right({1.0f, length});
+  draw_separator(x_right_ + ImGui::GetStyle().ItemSpacing.x, top_, height_, length);
+  ImGui::Dummy({1.0f, length});
+}
+
+void ViewRow::end() {
+  ImGui::SetCursorScreenPos({left_, top_});
+  ImGui::Dummy({right_ - left_, height_});
+}

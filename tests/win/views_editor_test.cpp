@@ -1,0 +1,151 @@
+// The editor view in the worker's own frame code: the tool row, the canvas's crop and stamps, undo
+// through the keyboard, and the header and status bar around a picture.
+#include <gtest/gtest.h>
+
+#include "ui/view_widgets_win.hpp"
+
+#ifdef TK_EDITOR_VIEWS
+
+#include "app/capture_flow.hpp"
+#include "ui/brand_header_win.hpp"
+#include "ui/status_bar_win.hpp"
+#include "ui/toolbar_icons.hpp"
+#include "ui/view_layout.hpp"
+#include "views_rig.hpp"
+
+namespace {
+
+using namespace views_rig;
+
+constexpr const char* TOOLS = "editor-tools";
+
+struct Editor : testing::Test {
+  Editor() {
+    set_image(rig.app(), gradient_picture(400, 300), rig.ctx());
+    rig.frame();
+    rig.frame();
+  }
+  std::optional<PointF> tool_button(Tool tool) {
+    return rig.locate(TOOLS, [&](ImGuiWindow* w) { return label_id_under(w, int(tool) + 1, tool_label(tool)); });
+  }
+  void choose(Tool tool) {
+    const auto at = tool_button(tool);
+    ASSERT_TRUE(at) << tool_label(tool);
+    rig.click(*at);
+  }
+  // The picture's top-left corner on screen: where the central panel's content starts.
+  PointF canvas_origin() {
+    rig.frame();
+    ImGuiWindow* central = find_window("central");
+    return {central->DC.CursorStartPos.x, central->DC.CursorStartPos.y};
+  }
+  Rig rig;
+};
+
+TEST_F(Editor, ToolRowHoldsAllTenToolsAndAClickChoosesOne) {
+  EXPECT_EQ(rig.app().editor_tool, Tool::Arrow);
+  for (Tool tool : {Tool::Pen, Tool::Line, Tool::Arrow, Tool::Rectangle, Tool::Ellipse, Tool::Highlight, Tool::Hide,
+                    Tool::Text, Tool::Number, Tool::Crop}) {
+    choose(tool);
+    EXPECT_EQ(rig.app().editor_tool, tool) << tool_label(tool);
+  }
+}
+
+TEST_F(Editor, CropDragCutsThePictureAndCtrlZBringsItBack) {
+  choose(Tool::Crop);
+  const PointF m = canvas_origin();
+  // 400 x 300 fits the panel at one pixel per point. The drag starts where the toolkit recognises it,
+  // 7 points on from the press, not where the button went down.
+  rig.frame({move({m.x + 50, m.y + 40}), button({m.x + 50, m.y + 40}, true)});
+  rig.frame({move({m.x + 50, m.y + 47})});
+  EXPECT_TRUE(rig.app().drag.active);
+  rig.frame({move({m.x + 150, m.y + 120})});
+  rig.frame({move({m.x + 250, m.y + 197})});
+  EXPECT_EQ(rig.app().image->width, 400u);  // the frame only shows
+  rig.frame({button({m.x + 250, m.y + 197}, false)});
+  ASSERT_TRUE(rig.app().image);
+  EXPECT_EQ(rig.app().image->width, 200u);
+  EXPECT_EQ(rig.app().image->height, 150u);
+  EXPECT_EQ(rig.app().image->at(0, 0)[0], 50);
+  EXPECT_EQ(rig.app().image->at(0, 0)[1], 47);
+  EXPECT_EQ(rig.app().status_text, READY_TEXT);
+  EXPECT_TRUE(contains(rig.view_text([](EditorApp& a, GuiHost& h) { status_bar(a, h); }, 1180), "200 × 150 px"));
+
+  Modifiers ctrl;
+  ctrl.ctrl = ctrl.command = true;
+  rig.frame({key(Key::Control, true, ctrl), key(Key::Z, true, ctrl), key(Key::Z, false, ctrl),
+             key(Key::Control, false)});
+  EXPECT_EQ(*rig.app().image, gradient_picture(400, 300));
+  EXPECT_TRUE(contains(rig.view_text([](EditorApp& a, GuiHost& h) { status_bar(a, h); }, 1180), "400 × 300 px"));
+}
+
+TEST_F(Editor, UndoAndRedoButtonsAreDisabledWithAnEmptyHistory) {
+  auto undo_button = [&] {
+    return rig.locate(TOOLS, [](ImGuiWindow* w) { return label_id_under(w, int(ToolbarIcon::Undo), "Geri al · Ctrl+Z"); });
+  };
+  auto redo_button = [&] {
+    return rig.locate(TOOLS, [](ImGuiWindow* w) { return label_id_under(w, int(ToolbarIcon::Redo), "Yinele · Ctrl+Y"); });
+  };
+  const auto undo_at = undo_button();
+  const auto redo_at = redo_button();
+  ASSERT_TRUE(undo_at);
+  ASSERT_TRUE(redo_at);
+  rig.click(*undo_at);
+  rig.click(*redo_at);
+  EXPECT_EQ(*rig.app().image, gradient_picture(400, 300));
+
+  choose(Tool::Rectangle);
+  const PointF m = canvas_origin();
+  rig.drag({m.x + 20, m.y + 20}, {m.x + 120, m.y + 90});
+  const RgbaBuffer drawn = *rig.app().image;
+  ASSERT_NE(drawn, gradient_picture(400, 300));
+  rig.click(*undo_button());
+  EXPECT_EQ(*rig.app().image, gradient_picture(400, 300));
+  rig.click(*redo_button());
+  EXPECT_EQ(*rig.app().image, drawn);
+}
+
+TEST_F(Editor, NumberClicksStampAndCount) {
+  choose(Tool::Number);
+  const PointF m = canvas_origin();
+  rig.click({m.x + 100, m.y + 100});
+  rig.click({m.x + 200, m.y + 100});
+  EXPECT_EQ(rig.app().next_number, 3u);
+  EXPECT_EQ(rig.app().undo_stack.size(), 2u);
+  // A click outside the picture is no click on it.
+  rig.click({m.x + 600, m.y + 100});
+  EXPECT_EQ(rig.app().next_number, 3u);
+}
+
+TEST_F(Editor, HeaderOffersNewCaptureSaveAndCopyAndTheStatusBarTheSize) {
+  const std::string header = rig.view_text([](EditorApp& a, GuiHost& h) { brand_header(a, h); }, 1180);
+  for (const char* part : {"Tilmo", "Kesp", "Yeni çekim", "Kaydet", "Kopyala   Ctrl+C"})
+    EXPECT_TRUE(contains(header, part)) << part;
+  EXPECT_FALSE(contains(header, "Windows  ·  0.6.0"));
+  const std::string status = rig.view_text([](EditorApp& a, GuiHost& h) { status_bar(a, h); }, 1180);
+  EXPECT_TRUE(contains(status, READY_TEXT));
+  EXPECT_TRUE(contains(status, "400 × 300 px"));
+  EXPECT_TRUE(contains(status, web_site_domain()));
+}
+
+TEST_F(Editor, GearTogglesTheSettingsWindow) {
+  auto gear = [&] {
+    return rig.locate("brand-header", [](ImGuiWindow* w) { return label_id_under(w, int(ToolbarIcon::Gear), "Ayarlar"); });
+  };
+  const auto at = gear();
+  ASSERT_TRUE(at);
+  rig.click(*at);
+  EXPECT_TRUE(rig.app().settings_open);
+  rig.click(*at);
+  EXPECT_FALSE(rig.app().settings_open);
+}
+
+}  // namespace
+
+#else
+
+TEST(ViewsEditor, RunOnceTheStandInViewsAreGone) {
+  GTEST_SKIP() << "the stand-in views of src/ui/placeholder_views_win.* are still linked";
+}
+
+#endif

@@ -1,0 +1,144 @@
+// The home screen in the worker's own frame code: its texts, the delay choice, the newer-release link,
+// the hotkey warning, and the capture buttons with a real capture thread.
+#include <gtest/gtest.h>
+
+#include "ui/view_widgets_win.hpp"
+
+#ifdef TK_EDITOR_VIEWS
+
+#include <thread>
+
+#include "ui/brand_header_win.hpp"
+#include "ui/home_view_win.hpp"
+#include "ui/view_layout.hpp"
+#include "updates/cache.hpp"
+#include "views_rig.hpp"
+
+namespace {
+
+using namespace views_rig;
+
+constexpr const char* CENTRAL = "central";
+constexpr const char* WARNING = "Print Screen başka bir uygulamada olabilir. Ctrl+Shift+2 yedeğini kullanın.";
+
+std::string home_text(Rig& rig) { return rig.view_text([](EditorApp& a, GuiHost& h) { home_view(a, h); }, 1132); }
+
+TEST(HomeScreen, ShowsItsTextsAndTheWarningOnlyWhileTheHotkeyIsMissing) {
+  Rig rig;
+  EditorApp& app = rig.app();
+  app.capture_key_ok = true;
+  std::string text = home_text(rig);
+  for (const char* part :
+       {"Ekran görüntüsü al.", "Alanı seç, sınırlarını ayarla ve kopyala.", "Alan seç    Print Screen", "Dosya aç",
+        "Tam ekran", "Pencere", "Gecikme yok", "Sürükle", "Alanı seç ve kenarlardan boyutlandır", "Ctrl+C",
+        "Resmi kopyala; dosya kaydedilmez", "Alt+V", "Claude Code'a resim olarak ekle"})
+    EXPECT_TRUE(contains(text, part)) << part;
+  EXPECT_FALSE(contains(text, WARNING));
+  EXPECT_FALSE(contains(text, "Yeni sürüm hazır"));
+
+  // F8 names itself on the button; the warning still names Print Screen.
+  app.capture_key = CaptureKey::F8;
+  app.capture_key_ok = false;
+  text = home_text(rig);
+  EXPECT_TRUE(contains(text, "Alan seç    F8"));
+  EXPECT_TRUE(contains(text, WARNING));
+
+  const std::string header = rig.view_text([](EditorApp& a, GuiHost& h) { brand_header(a, h); }, 1180);
+  EXPECT_TRUE(contains(header, "Windows  ·  0.6.0"));
+  EXPECT_FALSE(contains(header, "Kaydet"));
+}
+
+TEST(HomeScreen, NewerReleaseLinkOnlyForAGreaterVersion) {
+  Rig rig;
+  for (const char* version : {"0.7.0", "0.6.0", "0.5.9", "x.y.z"}) {
+    rig.app().update_cache = Cache{1700000000, Release{version, ""}, std::nullopt, ""};
+    EXPECT_EQ(contains(home_text(rig), "Yeni sürüm hazır: 0.7.0 · İndir"), std::string_view(version) == "0.7.0")
+        << version;
+  }
+}
+
+// Opens the delay list and clicks an entry.
+void choose_delay(Rig& rig, const char* entry) {
+  const auto combo = rig.locate_label(CENTRAL, "##capture-delay");
+  ASSERT_TRUE(combo);
+  rig.click(*combo);
+  const auto at = rig.locate_label("##Combo_00", entry);
+  ASSERT_TRUE(at) << entry;
+  rig.click(*at);
+}
+
+TEST(HomeScreen, DelayFromTheFileThatIsNoEntryShowsAsSecondsUntilAnEntryIsChosen) {
+  Rig rig(1180, 800, [](const std::filesystem::path& folder) {
+    write_bytes(folder / "settings.json", "{\"schema\":3,\"delay\":7}");
+  });
+  ASSERT_EQ(rig.app().delay, 7u);
+  EXPECT_TRUE(contains(home_text(rig), "7 saniye"));
+  choose_delay(rig, "0 saniye");
+  EXPECT_EQ(rig.app().delay, 0u);
+  EXPECT_TRUE(contains(home_text(rig), "Gecikme yok"));
+  choose_delay(rig, "5 saniye");
+  EXPECT_EQ(rig.app().delay, 5u);
+  choose_delay(rig, "5 saniye");  // the selected entry changes nothing
+  EXPECT_EQ(rig.app().delay, 5u);
+  EXPECT_TRUE(contains(home_text(rig), "5 saniye"));
+  choose_delay(rig, "10 saniye");
+  EXPECT_EQ(rig.app().delay, 10u);
+}
+
+// Runs frames until the capture thread's picture has arrived, for at most `limit`.
+bool wait_for_picture(Rig& rig, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    rig.frame();
+    if (!rig.app().capture_rx && (rig.app().image || rig.app().overlay_active)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+TEST(HomeScreen, FullScreenButtonCapturesIntoTheEditor) {
+  Rig rig;
+  const auto button = rig.locate_label(CENTRAL, "Tam ekran");
+  ASSERT_TRUE(button);
+  rig.click(*button);
+  EXPECT_TRUE(rig.app().capture_rx);
+  ASSERT_TRUE(wait_for_picture(rig, std::chrono::seconds(10)));
+  EXPECT_FALSE(rig.app().overlay_active);
+  ASSERT_TRUE(rig.app().image);
+  EXPECT_EQ(rig.app().image->width, std::uint32_t(GetSystemMetrics(SM_CXVIRTUALSCREEN)));
+  EXPECT_EQ(rig.app().image->height, std::uint32_t(GetSystemMetrics(SM_CYVIRTUALSCREEN)));
+}
+
+TEST(HomeScreen, WindowButtonPicksAWindowUnlessACaptureIsInFlight) {
+  Rig rig;
+  const auto window_button = rig.locate_label(CENTRAL, "Pencere");
+  const auto full_button = rig.locate_label(CENTRAL, "Tam ekran");
+  ASSERT_TRUE(window_button);
+  ASSERT_TRUE(full_button);
+  rig.click(*full_button);
+  ASSERT_TRUE(rig.app().capture_rx);
+  rig.click(*window_button);  // a capture is in flight: nothing
+  EXPECT_FALSE(rig.app().window_pick);
+  ASSERT_TRUE(wait_for_picture(rig, std::chrono::seconds(10)));
+
+  // Back home without a picture, then a window capture: an area capture whose overlay picks a window.
+  rig.app().image.reset();
+  rig.frame();
+  rig.frame();
+  const auto again = rig.locate_label(CENTRAL, "Pencere");
+  ASSERT_TRUE(again);
+  rig.click(*again);
+  EXPECT_TRUE(rig.app().window_pick);
+  ASSERT_TRUE(wait_for_picture(rig, std::chrono::seconds(10)));
+  EXPECT_TRUE(rig.app().overlay_active);
+}
+
+}  // namespace
+
+#else
+
+TEST(ViewsHome, RunOnceTheStandInViewsAreGone) {
+  GTEST_SKIP() << "the stand-in views of src/ui/placeholder_views_win.* are still linked";
+}
+
+#endif

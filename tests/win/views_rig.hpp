@@ -1,0 +1,165 @@
+#pragma once
+// The editor app as the worker builds it (its Win32 desktop, the real root view and views) on the
+// headless runner, in a settings folder of its own and with the worker's command line. Each frame runs
+// frame_logic, then root_view. A frame's texts are read back through the toolkit's text log, and an
+// item is found on screen by moving the pointer until the toolkit reports it hovered.
+#include <windows.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "../unit/app_test_support.hpp"
+#include "app/editor_app_win.hpp"
+#include "app/frame_logic.hpp"
+#include "ui/headless_win.hpp"
+#include "ui/root_view_win.hpp"
+
+namespace views_rig {
+
+inline InputEvent move(PointF p) { return input::PointerMoved{p}; }
+inline InputEvent button(PointF p, bool pressed) {
+  return input::PointerButtonEvent{p, PointerButton::Primary, pressed, {}};
+}
+inline InputEvent key(Key k, bool pressed, Modifiers m = {}) { return input::KeyEvent{k, pressed, false, m}; }
+
+// The window whose name is `name` or, for a child window, ends in "/<name>_" and its id.
+inline ImGuiWindow* find_window(std::string_view name) {
+  for (ImGuiWindow* w : GImGui->Windows) {
+    const std::string_view n = w->Name;
+    if (n == name) return w;
+    const std::string child = "/" + std::string(name) + "_";
+    if (n.find(child) != std::string_view::npos) return w;
+  }
+  return nullptr;
+}
+
+// Ids as the widgets make them: from the label in the window, or under a pushed integer.
+inline ImGuiID label_id(ImGuiWindow* w, std::string_view label) {
+  return ImHashStr(label.data(), label.size(), w->ID);
+}
+inline ImGuiID label_id_under(ImGuiWindow* w, int pushed, std::string_view label) {
+  return ImHashStr(label.data(), label.size(), ImHashData(&pushed, sizeof pushed, w->ID));
+}
+
+class Rig {
+ public:
+  explicit Rig(float width = 1180.0f, float height = 800.0f,
+               const std::function<void(const std::filesystem::path& settings_folder)>& prepare = {})
+      : local_("LOCALAPPDATA", test_path_text(temp_.path())),
+        args_({"TilmoKesp.exe", "--editor-worker"}),
+        runner_(width, height) {
+    std::filesystem::create_directories(settings_folder());
+    if (prepare) prepare(settings_folder());
+    app_ = std::make_unique<EditorApp>(runner_.host().shared_context(), make_win_desktop(runner_.host()));
+    frame();
+    frame();
+  }
+  ~Rig() {
+    app_.reset();
+  }
+
+  EditorApp& app() { return *app_; }
+  GuiHost& host() { return runner_.host(); }
+  const SharedGuiContext& ctx() { return runner_.host().shared_context(); }
+  std::filesystem::path settings_folder() const { return temp_.path() / "Tilmo Kesp"; }
+  std::filesystem::path settings_file() const { return settings_folder() / "settings.json"; }
+
+  // One frame, at `now` for the autosave.
+  void frame(std::vector<InputEvent> events = {},
+             std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
+    runner_.run_frame(std::move(events), [&](GuiHost& h) {
+      frame_logic(*app_, h.shared_context(), h.input(), now);
+      root_view(*app_, h);
+      after_first_frame(*app_, h.shared_context());
+    });
+    while (runner_.has_pending_input()) frame({}, now);
+  }
+
+  // The texts one view draws, one line per row: the view alone in a window tall enough for all of it,
+  // with the toolkit's text log caught where it would go to the clipboard. (The log ends at the end of
+  // a window, so it cannot follow the root view's several panels.)
+  std::string view_text(const std::function<void(EditorApp&, GuiHost&)>& view, float width) {
+    static std::string caught;
+    caught.clear();
+    runner_.run_frame({input::PointerGone{}}, [&](GuiHost& h) {
+      ImGuiIO& io = ImGui::GetIO();
+      const auto keep = io.SetClipboardTextFn;
+      io.SetClipboardTextFn = [](void*, const char* text) { caught = text; };
+      ImGui::SetNextWindowPos({0, 0});
+      ImGui::SetNextWindowSize({width, 8000});
+      ImGui::Begin("view-text", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::LogToClipboard();
+      view(*app_, h);
+      ImGui::LogFinish();
+      ImGui::End();
+      io.SetClipboardTextFn = keep;
+    });
+    return caught;
+  }
+
+  void click(PointF p) { frame({move(p), button(p, true), button(p, false)}); }
+  void drag(PointF from, PointF to, int steps = 6) {
+    frame({move(from), button(from, true)});
+    for (int i = 1; i <= steps; ++i) {
+      const float t = float(i) / float(steps);
+      frame({move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t})});
+    }
+    frame({button(to, false)});
+    frame();
+  }
+
+  // Where the item `id` of `window_name` is hovered: first along the window's left content edge, then
+  // over the whole window; none when it is not there.
+  std::optional<PointF> locate(std::string_view window_name, const std::function<ImGuiID(ImGuiWindow*)>& id_of) {
+    // A window that has just appeared is measured in its first frame and shown in the next.
+    frame();
+    frame();
+    ImGuiWindow* w = find_window(window_name);
+    if (!w) return std::nullopt;
+    const ImGuiID id = id_of(w);
+    const ImRect r = w->InnerRect;
+    auto hovered_at = [&](PointF p) {
+      frame({move(p)});
+      return GImGui->HoveredId == id;
+    };
+    for (float y = r.Min.y + 1; y < r.Max.y; y += 3)
+      if (hovered_at({r.Min.x + w->WindowPadding.x + 6, y})) return PointF{r.Min.x + w->WindowPadding.x + 6, y};
+    for (float y = r.Min.y + 1; y < r.Max.y; y += 6)
+      for (float x = r.Min.x + 1; x < r.Max.x; x += 8)
+        if (hovered_at({x, y})) return PointF{x, y};
+    return std::nullopt;
+  }
+  // An item by its label in a window.
+  std::optional<PointF> locate_label(std::string_view window_name, std::string_view label) {
+    return locate(window_name, [&](ImGuiWindow* w) { return label_id(w, label); });
+  }
+
+  // The settings window's scroll area moved by `steps` wheel notches (negative: down).
+  void scroll_settings(float steps) {
+    ImGuiWindow* w = find_window("settings-scroll");
+    if (!w) return;
+    const PointF centre{(w->InnerRect.Min.x + w->InnerRect.Max.x) / 2, (w->InnerRect.Min.y + w->InnerRect.Max.y) / 2};
+    frame({move(centre), input::Wheel{0, steps}});
+    frame();
+  }
+
+ private:
+  TempDir temp_;
+  ScopedEnv local_;
+  ScopedArgs args_;
+  HeadlessRunner runner_;
+  std::unique_ptr<EditorApp> app_;
+};
+
+inline bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+}  // namespace views_rig

@@ -1,0 +1,264 @@
+// The settings window in the worker's own frame code: its check boxes, the capture-key change with its
+// warnings, the saved captures, the update block and the check-now button.
+#include <gtest/gtest.h>
+
+#include "ui/view_widgets_win.hpp"
+
+#ifdef TK_EDITOR_VIEWS
+
+#include "app/capture_flow.hpp"
+#include "app/picture_files.hpp"
+#include "ui/view_layout.hpp"
+#include "ui/settings_view_win.hpp"
+#include "ui/status_bar_win.hpp"
+#include "updates/cache.hpp"
+#include "views_rig.hpp"
+
+namespace {
+
+using namespace views_rig;
+
+std::string settings_text(Rig& rig) { return rig.view_text(settings_view, 480); }
+
+constexpr const char* SCROLL = "settings-scroll";
+constexpr const char* CAPTURE_WARNING = "Alan kısayolu kullanımda; Parvelin/Windows ile çakışabilir.";
+constexpr const char* BACKUP_WARNING = "Yedek veya tam ekran kısayolu başka uygulamada kullanımda.";
+
+struct SettingsWindow : testing::Test {
+  SettingsWindow() {
+    rig.app().settings_open = true;
+    rig.frame();
+    rig.frame();
+  }
+  // Clicks the check box and gives its field's value after the click.
+  void click_box(const char* label) {
+    const auto at = rig.locate_label(SCROLL, label);
+    ASSERT_TRUE(at) << label;
+    rig.click(*at);
+  }
+  Rig rig;
+};
+
+TEST_F(SettingsWindow, CheckBoxesFlipTheirFieldsAndTheAutosaveWritesThem) {
+  EditorApp& app = rig.app();
+  const Settings before = current_settings(app);
+  click_box("Fare imlecini görüntüye dahil et");
+  click_box("Kopyalayınca seçimi kapat ve önceki pencereye dön");
+  click_box("Resimle birlikte terminal için dosya yolu kopyala");
+  click_box("Dosya yolunu WSL /mnt biçiminde yaz");  // clickable once terminal is on
+  rig.scroll_settings(-30);
+  click_box("Yeni sürümleri otomatik denetle");
+  EXPECT_EQ(app.cursor, !before.cursor);
+  EXPECT_EQ(app.hide_after_copy, !before.hide_after_copy);
+  EXPECT_EQ(app.terminal, !before.terminal);
+  EXPECT_EQ(app.wsl, !before.wsl);
+  EXPECT_EQ(app.auto_update_check, !before.auto_update_check);
+  EXPECT_TRUE(app.settings_open);
+
+  // Nothing is written from the window itself; the autosave does it more than 2 s after its last look.
+  EXPECT_FALSE(std::filesystem::exists(rig.settings_file()));
+  rig.frame({}, app.last_settings_check + std::chrono::milliseconds(2100));
+  ASSERT_TRUE(std::filesystem::exists(rig.settings_file()));
+  const Settings saved = load_settings_from(rig.settings_folder());
+  EXPECT_EQ(saved, current_settings(app));
+  EXPECT_EQ(saved.wsl, !before.wsl);
+}
+
+TEST_F(SettingsWindow, WslBoxIsDimmedWhileTerminalIsOffAndKeepsItsValue) {
+  EditorApp& app = rig.app();
+  ASSERT_FALSE(app.terminal);
+  const auto wsl = rig.locate_label(SCROLL, "Dosya yolunu WSL /mnt biçiminde yaz");
+  ASSERT_TRUE(wsl);
+  rig.click(*wsl);
+  EXPECT_FALSE(app.wsl);
+  click_box("Resimle birlikte terminal için dosya yolu kopyala");
+  rig.click(*wsl);
+  ASSERT_TRUE(app.wsl);
+  click_box("Resimle birlikte terminal için dosya yolu kopyala");
+  ASSERT_FALSE(app.terminal);
+  rig.click(*wsl);
+  EXPECT_TRUE(app.wsl);
+}
+
+TEST_F(SettingsWindow, AWorkerHasNoTrayIconSoTheTrayBoxIsDimmedAndTheButtonAbsent) {
+  EditorApp& app = rig.app();
+  ASSERT_FALSE(app.service.tray_icon_added);
+  const std::string text = settings_text(rig);
+  EXPECT_TRUE(contains(text, "X düğmesiyle kapatınca sistem tepsisine küçült"));
+  EXPECT_FALSE(contains(text, "Sistem tepsisine küçült"));
+  const bool before = app.close_to_tray;
+  rig.scroll_settings(-30);
+  const auto box = rig.locate_label(SCROLL, "X düğmesiyle kapatınca sistem tepsisine küçült");
+  ASSERT_TRUE(box);
+  rig.click(*box);
+  EXPECT_EQ(app.close_to_tray, before);
+}
+
+// Picks `name` from the opened "Alan kısayolu" list.
+void choose_capture_key(Rig& rig, const char* name) {
+  const auto combo = rig.locate_label(SCROLL, "Alan kısayolu");
+  ASSERT_TRUE(combo);
+  rig.click(*combo);
+  const auto entry = rig.locate_label("##Combo_00", name);
+  ASSERT_TRUE(entry) << name;
+  rig.click(*entry);
+}
+
+TEST_F(SettingsWindow, ChoosingF8WithoutADesktopServiceShowsBothWarnings) {
+  EditorApp& app = rig.app();
+  // As after a start whose hotkeys were all registered.
+  app.capture_key_ok = app.service.capture_hotkey_ok = app.service.backup_hotkey_ok = true;
+  app.service.fullscreen_hotkey_ok = true;
+  std::string text = settings_text(rig);
+  EXPECT_FALSE(contains(text, CAPTURE_WARNING));
+  EXPECT_FALSE(contains(text, BACKUP_WARNING));
+
+  // The key already chosen sends nothing: the flags stay as they were.
+  choose_capture_key(rig, "Print Screen");
+  EXPECT_TRUE(app.capture_key_ok);
+  EXPECT_TRUE(app.service.backup_hotkey_ok);
+
+  // No desktop service answers the worker's window: both reply bits are 0.
+  choose_capture_key(rig, "F8");
+  EXPECT_EQ(app.capture_key, CaptureKey::F8);
+  EXPECT_FALSE(app.capture_key_ok);
+  EXPECT_FALSE(app.service.capture_hotkey_ok);
+  EXPECT_FALSE(app.service.backup_hotkey_ok);
+  text = settings_text(rig);
+  EXPECT_TRUE(contains(text, CAPTURE_WARNING));
+  EXPECT_TRUE(contains(text, BACKUP_WARNING));
+  EXPECT_TRUE(contains(text, "F8"));
+
+  rig.frame({}, app.last_settings_check + std::chrono::milliseconds(2100));
+  EXPECT_EQ(load_settings_from(rig.settings_folder()).capture_key, CaptureKey::F8);
+}
+
+TEST_F(SettingsWindow, ShowsEveryFixedText) {
+  const std::string text = settings_text(rig);
+  for (const char* part : {
+           "Yakalama", "Alan kısayolu", "Print Screen", "Yedek: Ctrl+Shift+2  ·  Tam ekran: Ctrl+Shift+3",
+           "Fare imlecini görüntüye dahil et", "Kopyalama", "Kopyalayınca seçimi kapat ve önceki pencereye dön",
+           "Resimle birlikte terminal için dosya yolu kopyala",
+           "Normal kopyalama yalnız panoyu kullanır.", "Captures klasörüne kaydedilir.",
+           "Dosya yolunu WSL /mnt biçiminde yaz", "Claude Code: resmi eklemek için Alt+V.", "Uygulama",
+           "X düğmesiyle kapatınca sistem tepsisine küçült",
+           "Windows açılışında başlatma, kurulumdaki isteğe bağlı seçenekle açılır.", "Güncellemeler",
+           "Yeni sürümleri otomatik denetle",
+           "Günde bir kez sürüm bilgisi alınır. Ekran görüntüleriniz gönderilmez.", "Henüz denetlenmedi",
+           "Şimdi denetle", "Tilmo Kesp · İndirme ve sürüm notları"})
+    EXPECT_TRUE(contains(text, part)) << part;
+  EXPECT_TRUE(contains(text, footer_site_link_text()));
+  // Without saved captures there is no list, and without a newer release no download part.
+  EXPECT_FALSE(contains(text, "Terminal için kaydedilen görüntüler"));
+  EXPECT_FALSE(contains(text, download_link_text()));
+}
+
+TEST_F(SettingsWindow, UpdateBlockShowsNotesAndTheDownloadLinkOnlyForANewerRelease) {
+  EditorApp& app = rig.app();
+  struct Case {
+    const char* version;
+    bool newer;
+  };
+  for (const Case c : {Case{"0.7.0", true}, Case{"0.6.0", false}, Case{"0.5.9", false}, Case{"0.7", false}}) {
+    app.update_cache = Cache{1700000000, Release{c.version, "Yeni notlar ş"}, std::nullopt, ""};
+    const std::string text = settings_text(rig);
+    EXPECT_EQ(contains(text, "Yeni notlar ş"), c.newer) << c.version;
+    EXPECT_EQ(contains(text, download_link_text()), c.newer) << c.version;
+    EXPECT_EQ(contains(text, "İndirdiğiniz kurulumu çalıştırın; ayarlarınız korunur."), c.newer) << c.version;
+    EXPECT_TRUE(contains(text, c.newer ? "Yeni sürüm hazır: 0.7.0" : "Güncel sürümü kullanıyorsunuz")) << c.version;
+  }
+}
+
+TEST_F(SettingsWindow, CheckButtonWaitsForARunningCheck) {
+  EditorApp& app = rig.app();
+  rig.scroll_settings(-30);
+  auto [sender, receiver] = make_channel<Cache>();
+  app.update_rx = std::move(receiver);
+  const std::string text = settings_text(rig);
+  EXPECT_TRUE(contains(text, "Denetleniyor…"));
+  EXPECT_FALSE(contains(text, "Şimdi denetle"));
+  // Disabled: a click starts no second check.
+  const auto button = rig.locate_label(SCROLL, "Denetleniyor…###check-now");
+  ASSERT_TRUE(button);
+  rig.click(*button);
+  EXPECT_TRUE(app.update_rx);
+
+  const Cache result{1700000000, Release{"0.7.0", "n"}, std::nullopt, ""};
+  ASSERT_TRUE(sender.send(result));
+  rig.frame();
+  EXPECT_FALSE(app.update_rx);
+  EXPECT_EQ(app.update_cache, result);
+  EXPECT_TRUE(contains(settings_text(rig), "Şimdi denetle"));
+}
+
+// Two saved captures: a picture and a file that is no picture, the unreadable one newest.
+struct SavedCaptures : testing::Test {
+  SavedCaptures()
+      : rig(1180, 800, [](const std::filesystem::path& folder) {
+          std::filesystem::create_directories(folder / "Captures");
+          const auto png = encode_for_save(gradient_picture(30, 20), SaveFormat::Png);
+          std::string bytes(png->begin(), png->end());
+          write_bytes(folder / "Captures" / "Tilmo-1000.png", bytes);
+          write_bytes(folder / "Captures" / "Tilmo-2000.png", "no picture");
+        }) {
+    rig.app().settings_open = true;
+    rig.frame();
+    rig.frame();
+  }
+  std::optional<PointF> entry(int index, const char* name) {
+    rig.scroll_settings(-30);
+    return rig.locate(SCROLL, [&](ImGuiWindow* w) { return label_id_under(w, index, name); });
+  }
+  void open_list() {
+    rig.scroll_settings(-30);
+    const auto header = rig.locate_label(SCROLL, "Terminal için kaydedilen görüntüler");
+    ASSERT_TRUE(header);
+    rig.click(*header);
+    rig.scroll_settings(-30);
+  }
+  Rig rig;
+};
+
+TEST_F(SavedCaptures, ListedNewestFirstInAClosedSection) {
+  ASSERT_EQ(rig.app().saved_captures.size(), 2u);
+  EXPECT_TRUE(contains(settings_text(rig), "Terminal için kaydedilen görüntüler"));
+  EXPECT_FALSE(entry(1, "Tilmo-1000.png"));  // closed until opened
+  open_list();
+  const auto newest = entry(0, "Tilmo-2000.png");
+  const auto older = entry(1, "Tilmo-1000.png");
+  ASSERT_TRUE(newest);
+  ASSERT_TRUE(older);
+  EXPECT_LT(newest->y, older->y);
+  rig.click(*older);
+  EXPECT_FALSE(rig.app().settings_open);
+  ASSERT_TRUE(rig.app().image);
+  EXPECT_EQ(rig.app().image->width, 30u);
+  EXPECT_EQ(rig.app().image->height, 20u);
+}
+
+TEST_F(SavedCaptures, AnUnreadableOneReportsInTheStatusLineAndKeepsThePicture) {
+  EditorApp& app = rig.app();
+  set_image(app, gradient_picture(50, 40), rig.ctx());
+  app.status_text = "before";
+  rig.frame();
+  open_list();
+  const auto unreadable = entry(0, "Tilmo-2000.png");
+  ASSERT_TRUE(unreadable);
+  rig.click(*unreadable);
+  EXPECT_FALSE(app.settings_open);  // closed all the same
+  ASSERT_TRUE(app.image);
+  EXPECT_EQ(*app.image, gradient_picture(50, 40));
+  EXPECT_NE(app.status_text, "before");
+  EXPECT_FALSE(app.status_text.empty());
+  EXPECT_TRUE(contains(rig.view_text(status_bar, 1180), app.status_text));  // shown in the status bar
+}
+
+}  // namespace
+
+#else
+
+TEST(ViewsSettings, RunOnceTheStandInViewsAreGone) {
+  GTEST_SKIP() << "the stand-in views of src/ui/placeholder_views_win.* are still linked";
+}
+
+#endif
