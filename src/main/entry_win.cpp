@@ -10,7 +10,7 @@
 #include "main/stop.hpp"
 #include "main/unavailable_win.hpp"
 #include "native/text_win.hpp"
-#include "service/find_service_window_win.hpp"
+#include "service/service_handle_win.hpp"
 
 namespace {
 
@@ -26,8 +26,8 @@ void write_stderr(const std::string& text) {
 }
 
 void run_quit_command() {
-  // Quit's wire code is 4; whether the post lands is not our concern, nor do we wait for the service.
-  if (HWND window = find_service_window(false, false, 0)) PostMessageW(window, WM_SERVICE_COMMAND, 4, 0);
+  // Whether the post lands is not our concern, nor do we wait for the service.
+  post_to_service(ServiceCommand::Quit);
 }
 
 RoleResult run_role(const Args& args) {

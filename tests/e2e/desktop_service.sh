@@ -27,6 +27,9 @@ run_exe "$work" --background
 expect_eq "$rc" 0 "second start exit code"
 expect_eq "$out$err" "" "second start output"
 kill -0 "$svc" 2>/dev/null || fail "the first service ended after the second start"
+# ... and the running service opens its editor: a worker's window titled "Tilmo Kesp" appears.
+probe wait-title "Tilmo Kesp" 30 || fail "no editor window after the second start"
+probe wait TilmoKespEditorService 10 || fail "no editor service window after the second start"
 
 # The service holds the hotkeys: a service probe cannot register them.
 run_exe "$work" --service-probe
@@ -42,6 +45,8 @@ expect_eq "$?" 0 "service exit code after --quit"
 # (Its stderr is shared with the workers it started, which inherit it.)
 expect_eq "$(cat "$work/svc.out")" "" "service stdout"
 probe gone TilmoKespService 5 || fail "the service window is still there"
+# Quit reached the worker too.
+probe gone-title "Tilmo Kesp" 20 || fail "the editor window is still there after --quit"
 
 # Mutex and hotkeys are free again: a service probe registers them, and a new service starts.
 run_exe "$work" --service-probe
