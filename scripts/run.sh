@@ -16,6 +16,4 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$n"
   echo "Xvfb display $DISPLAY started for the program" >&2
 fi
-# With no words, the role that is furthest along in this build.
-[ $# -gt 0 ] || set -- --capture-probe
 wine "$root/win/TilmoKesp.exe" "$@"
