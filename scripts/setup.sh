@@ -7,7 +7,8 @@ build=$top/build   # the GUI toolkit sources live here whatever tree builds
 
 packages=(
   cmake make g++ g++-mingw-w64-x86-64-posix
-  wine wine64 xvfb xdotool xclip x11-utils imagemagick openssl python3
+  wine wine64 xvfb xdotool xclip x11-utils x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy
+  imagemagick openssl python3
   libstb-dev nlohmann-json3-dev googletest libbenchmark-dev fonts-dejavu-core dpkg-dev
 )
 
