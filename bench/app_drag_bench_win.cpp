@@ -1,12 +1,15 @@
 // Frame time of a shape-tool drag on the capture overlay, in the real window host with OpenGL (llvmpipe
 // under Wine), over a picture as large as the virtual screen (scripts/bench.sh gives 1920x1080 and
-// 3840x2160). Every drag frame copies the whole picture into the preview, draws the rectangle and uploads
-// the preview. Prints the frame times and, measured apart, the copy with the draw and the upload alone.
+// 3840x2160). A drag frame puts the last shape's rows of the preview back from the picture, draws the
+// rectangle and uploads the rows that changed. Prints the frame times of a drag in the middle of the
+// screen and of one across all of it, the frame's own share, and apart: a whole-picture preview, a
+// whole-picture upload, a frame without input and a frame that draws nothing.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "app/editor_app_win.hpp"
@@ -101,56 +104,98 @@ constexpr int WARM_UP = 5;
 constexpr int DRAG_FRAMES = 120;
 constexpr int IDLE_FRAMES = 60;
 
-// Frames in phases: warm-up, the drag (press, moves, release), then the overlay redrawn without input,
-// then frames that draw nothing at all (clear and swap alone).
+// One rectangle drag: inside `selection`, from `from` to `to` in DRAG_FRAMES steps.
+struct Scenario {
+  const char* name;
+  OverlayRect selection;
+  PointF from, to;
+  std::vector<double> frames, own_work;
+};
+
+// Frames in phases: warm-up, each scenario's drag (press, moves, release), then the overlay redrawn
+// without input, then frames that draw nothing at all (clear and swap alone).
 class DragBench : public App {
  public:
   DragBench(GuiHost& host, std::uint32_t w, std::uint32_t h)
       : app_(std::make_unique<EditorApp>(host.shared_context(), std::make_unique<BenchDesktop>(host))), w_(w), h_(h) {
     app_->pending_capture = PendingCapture{pattern(w, h), ServiceCommand::Area};
+    const float fw = float(w), fh = float(h);
+    scenarios_.push_back({"within the middle quarter", {fw / 4, fh / 4, fw * 0.75f, fh * 0.75f},
+                          {fw / 4 + 50, fh / 4 + 50}, {fw * 0.75f - 50, fh * 0.75f - 50}, {}, {}});
+    // (The header stands in the top-left corner: the drag begins to its right.)
+    scenarios_.push_back({"across the whole screen", {0, 0, fw, fh}, {600, 100}, {fw - 20, fh - 20}, {}, {}});
   }
   void frame_ui(GuiHost& host) override {
     const auto now = Clock::now();
     const double interval = ms(now - last_);
     last_ = now;
-    const int f = frame_++;
-    const int drag_end = WARM_UP + 1 + DRAG_FRAMES, idle_end = drag_end + 2 + IDLE_FRAMES,
-              empty_end = idle_end + IDLE_FRAMES;
-    if (f > WARM_UP + 1 && f <= drag_end) drag_.push_back(interval);
-    if (f > drag_end + 2 && f <= idle_end) idle_.push_back(interval);
-    if (f > idle_end + 1 && f <= empty_end) empty_.push_back(interval);
-    if (f <= idle_end) root_view(*app_, host);
-
-    // The selection is the middle quarter of the screen; the drag runs inside it.
-    const float x0 = float(w_) / 4.0f + 50.0f, y0 = float(h_) / 4.0f + 50.0f;
-    if (f == WARM_UP) {
-      app_->selection.rect = OverlayRect{float(w_) / 4.0f, float(h_) / 4.0f, float(w_) * 0.75f, float(h_) * 0.75f};
-      app_->overlay_tool = std::uint8_t(Tool::Rectangle);
-      host.queue_event(input::PointerMoved{{x0, y0}});
-      host.queue_event(input::PointerButtonEvent{{x0, y0}, PointerButton::Primary, true, {}});
-    } else if (f > WARM_UP && f < drag_end) {
-      const float t = float(f - WARM_UP);
-      host.queue_event(input::PointerMoved{{x0 + 20.0f + t * (float(w_) / 2.0f - 200.0f) / DRAG_FRAMES,
-                                            y0 + 20.0f + t * (float(h_) / 2.0f - 200.0f) / DRAG_FRAMES}});
-    } else if (f == drag_end) {
-      host.queue_event(input::PointerButtonEvent{{x0 + 100.0f, y0 + 100.0f}, PointerButton::Primary, false, {}});
-    } else if (f == empty_end) {
-      upload_times();
-      host.context().send_viewport_command(viewport::Close{});
-      return;
+    const auto work_start = Clock::now();
+    if (phase_ != Phase::Empty) root_view(*app_, host);
+    const double work = ms(Clock::now() - work_start);
+    ++step_;
+    switch (phase_) {
+      case Phase::WarmUp:
+        if (step_ == WARM_UP) next(Phase::Drag);
+        break;
+      case Phase::Drag: {
+        Scenario& s = scenarios_[scenario_];
+        if (step_ == 1) {
+          app_->selection.rect = s.selection;
+          app_->overlay_tool = std::uint8_t(Tool::Rectangle);
+          host.queue_event(input::PointerMoved{s.from});
+          host.queue_event(input::PointerButtonEvent{s.from, PointerButton::Primary, true, {}});
+        } else if (step_ <= DRAG_FRAMES + 1) {
+          if (step_ > 2) {  // the first move starts the drag and makes the preview whole
+            s.frames.push_back(interval);
+            s.own_work.push_back(work);
+          }
+          const float t = float(step_ - 1) / DRAG_FRAMES;
+          host.queue_event(input::PointerMoved{{s.from.x + t * (s.to.x - s.from.x), s.from.y + t * (s.to.y - s.from.y)}});
+        } else if (step_ == DRAG_FRAMES + 2) {
+          host.queue_event(input::PointerButtonEvent{s.to, PointerButton::Primary, false, {}});
+        } else if (step_ == DRAG_FRAMES + 4) {
+          if (++scenario_ < scenarios_.size()) {
+            step_ = 0;
+          } else {
+            next(Phase::Idle);
+          }
+        }
+        break;
+      }
+      case Phase::Idle:
+        if (step_ > 1) idle_.push_back(interval);
+        if (step_ == IDLE_FRAMES + 1) next(Phase::Empty);
+        break;
+      case Phase::Empty:
+        if (step_ > 1) empty_.push_back(interval);
+        if (step_ == IDLE_FRAMES + 1) {
+          upload_times();
+          host.context().send_viewport_command(viewport::Close{});
+          return;
+        }
+        break;
     }
     host.context().request_repaint();
   }
   ~DragBench() override {
-    char what[96];
-    std::snprintf(what, sizeof what, "overlay %ux%u, rectangle drag frame", w_, h_);
-    if (!drag_.empty()) report(what, drag_);
-    if (!upload_.empty()) report("  of which texture upload alone", upload_);
-    if (!idle_.empty()) report("  overlay frame without input (draw, render, swap)", idle_);
+    for (const Scenario& s : scenarios_) {
+      if (s.frames.empty()) continue;
+      char what[128];
+      std::snprintf(what, sizeof what, "overlay %ux%u, rectangle drag frame %s", w_, h_, s.name);
+      report(what, s.frames);
+      report("  of which the frame's own work (input, preview, upload, layout)", s.own_work);
+    }
+    if (!upload_.empty()) report("  whole-picture texture upload alone", upload_);
+    if (!idle_.empty()) report("  overlay frame without input (layout, render, swap)", idle_);
     if (!empty_.empty()) report("  frame drawing nothing (clear and swap)", empty_);
   }
 
  private:
+  enum class Phase { WarmUp, Drag, Idle, Empty };
+  void next(Phase p) {
+    phase_ = p;
+    step_ = 0;
+  }
   void upload_times() {
     if (!app_->image_texture || !app_->image) return;
     for (int i = 0; i < 20; ++i) {
@@ -161,9 +206,12 @@ class DragBench : public App {
   }
   std::unique_ptr<EditorApp> app_;
   std::uint32_t w_, h_;
-  int frame_ = 0;
+  std::vector<Scenario> scenarios_;
+  std::size_t scenario_ = 0;
+  Phase phase_ = Phase::WarmUp;
+  int step_ = 0;
   Clock::time_point last_ = Clock::now();
-  std::vector<double> drag_, idle_, empty_, upload_;
+  std::vector<double> idle_, empty_, upload_;
 };
 
 }  // namespace
@@ -185,7 +233,7 @@ int main() {
                            200.0f + float(i * 15), {255, 90, 110, 255}, 4, "", nullptr);
       copy_draw.push_back(ms(Clock::now() - start));
     }
-    report("  copy into the preview and draw", copy_draw);
+    report("whole-picture preview (copy and draw), the first frame of a drag", copy_draw);
   }
 
   WindowOptions options;

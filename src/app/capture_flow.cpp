@@ -107,3 +107,14 @@ void refresh_texture(EditorApp& app, const SharedGuiContext&) {
   }
   if (app.overlay_active) app.overlay_texture = app.image_texture;
 }
+
+void refresh_texture_rows(EditorApp& app, const SharedGuiContext& ctx, RowSpan rows) {
+  const RgbaBuffer* source = app.preview ? &*app.preview : app.image ? &*app.image : nullptr;
+  if (!source) return;
+  if (!app.image_texture) {
+    refresh_texture(app, ctx);
+    return;
+  }
+  if (rows.bottom > rows.top) app.image_texture->set_rows(*source, rows.top, rows.bottom);
+  if (app.overlay_active) app.overlay_texture = app.image_texture;
+}

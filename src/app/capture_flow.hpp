@@ -26,3 +26,5 @@ void enter_editor_layout(EditorApp& app, const SharedGuiContext& ctx, bool visib
 void set_image(EditorApp& app, RgbaBuffer picture, const SharedGuiContext& ctx);
 // Shows `preview`, or else `image`, in the picture texture (replaced in place once it exists).
 void refresh_texture(EditorApp& app, const SharedGuiContext& ctx);
+// The same when only these rows changed since the last upload.
+void refresh_texture_rows(EditorApp& app, const SharedGuiContext& ctx, RowSpan rows);

@@ -74,6 +74,8 @@ class EditorApp : public PictureHistory {  // image, undo_stack, redo_stack, sta
   std::vector<std::filesystem::path> saved_captures;  // newest first, at most 15
   Cache update_cache;
   std::optional<RgbaBuffer> preview;
+  // While the overlay drags a shape: the rows in which `preview` differs from `image`.
+  std::optional<RowSpan> preview_rows;
   std::optional<PendingCapture> pending_capture;
   SelectionDrag selection;
   std::chrono::steady_clock::time_point last_settings_check;

@@ -26,6 +26,8 @@ class PictureTexture {
   virtual ~PictureTexture() = default;
   // New pixels in place (the size may change).
   virtual void set(const RgbaBuffer& picture) = 0;
+  // New pixels for rows top .. bottom - 1 only, from a picture of the texture's own size.
+  virtual void set_rows(const RgbaBuffer& picture, std::uint32_t top, std::uint32_t bottom) = 0;
   // The toolkit's id for drawing it.
   virtual std::uintptr_t id() const = 0;
 };

@@ -1,5 +1,7 @@
 #include "capture/overlay_input.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "app/capture_flow.hpp"
@@ -40,11 +42,46 @@ void drag_start(EditorApp& app, OverlayPoint q) {
     if (app.overlay_tool != OVERLAY_MOVE_RESIZE) {
       const PicturePoint start = screen_to_pixel(app.image, r, q.x, q.y);
       app.drag = {true, start, start};
+      app.preview_rows.reset();
       push_undo(app);
       return;
     }
   }
   selection_press(app.selection, q.x, q.y, r);
+}
+
+// The preview is the picture with the shape dragged so far. Once it exists only the rows of the last
+// shape are put back from the picture and the new shape drawn over them, and only the rows that changed
+// are uploaded: on a whole-screen capture a full copy and upload per frame would cost the drag its frame
+// rate. The result is the same picture a fresh copy with the shape would be.
+void preview_shape(EditorApp& app, const SharedGuiContext& ctx, Tool tool, PicturePoint c) {
+  const RgbaBuffer& source = picture(app);
+  const RowSpan rows = shape_rows(app.drag.start, c, app.width, source.height);
+  const bool reuse = app.preview && app.preview_rows && app.preview->width == source.width &&
+                     app.preview->height == source.height;
+  if (!reuse) {
+    if (!app.preview) app.preview.emplace();
+    draw_annotation_copy(source, *app.preview, tool, app.drag.start.x, app.drag.start.y, c.x, c.y, colour_of(app),
+                         app.width, "", nullptr);
+    app.preview_rows = rows;
+    refresh_texture(app, ctx);
+    return;
+  }
+  const RowSpan old_rows = *app.preview_rows;
+  if (old_rows.bottom > old_rows.top) {
+    const std::size_t row_bytes = std::size_t(source.width) * 4;
+    std::memcpy(app.preview->at(0, old_rows.top), source.at(0, old_rows.top),
+                row_bytes * (old_rows.bottom - old_rows.top));
+  }
+  draw_annotation(*app.preview, tool, app.drag.start.x, app.drag.start.y, c.x, c.y, colour_of(app), app.width, "",
+                  nullptr);
+  app.preview_rows = rows;
+  RowSpan changed = rows;
+  if (old_rows.bottom > old_rows.top) {
+    changed.top = std::min(rows.top, old_rows.top);
+    changed.bottom = std::max(rows.bottom, old_rows.bottom);
+  }
+  refresh_texture_rows(app, ctx, changed);
 }
 
 void drag_step(EditorApp& app, const SharedGuiContext& ctx, OverlayPoint p) {
@@ -53,17 +90,14 @@ void drag_step(EditorApp& app, const SharedGuiContext& ctx, OverlayPoint p) {
     const PicturePoint c = screen_to_pixel(app.image, app.overlay_rect, p.x, p.y);
     if (tool == Tool::Pen) {
       const PicturePoint from = app.drag.last.value_or(app.drag.start);
-      draw_annotation(picture(app), Tool::Pen, from.x, from.y, c.x, c.y, colour_of(app), app.width, "", nullptr);
+      RgbaBuffer& image = picture(app);
+      draw_annotation(image, Tool::Pen, from.x, from.y, c.x, c.y, colour_of(app), app.width, "", nullptr);
       app.drag.last = c;
+      // Only the segment's rows changed.
+      refresh_texture_rows(app, ctx, shape_rows(from, c, app.width, image.height));
     } else {
-      // A fresh copy of the picture with the shape, made in the preview's own memory once it exists: a
-      // new allocation of a whole-screen picture per frame costs more than the copy itself.
-      const RgbaBuffer& source = picture(app);
-      if (!app.preview) app.preview.emplace();
-      draw_annotation_copy(source, *app.preview, tool, app.drag.start.x, app.drag.start.y, c.x, c.y, colour_of(app),
-                           app.width, "", nullptr);
+      preview_shape(app, ctx, tool, c);
     }
-    refresh_texture(app, ctx);
   } else {
     selection_drag(app.selection, p.x, p.y, app.overlay_rect);
   }

@@ -87,8 +87,11 @@ sleep 0.5
 # The tool area stands right-aligned under the selection, at (812, 512); the Hide tool is its eighth button.
 xdotool mousemove $((812 + 280)) $((512 + 27)) click 1
 sleep 0.3
-xdotool mousemove 400 250 mousedown 1 mousemove 440 290 mousemove 560 330 mousemove 600 350
-sleep 0.3
+# The Hide box goes beyond its end and comes back before the release; while the button is held the
+# overlay shows the preview, which must have let go of the larger box.
+xdotool mousemove 400 250 mousedown 1 mousemove 440 290 mousemove 900 480 sleep 0.2 mousemove 600 350
+sleep 0.5
+import -window root "$TK_TEST_TMP/held.png"
 xdotool mouseup 1
 sleep 0.5
 import -window root "$shots/app-overlay-selection.png"
@@ -104,6 +107,11 @@ expect_eq "$(/usr/bin/identify -format '%m %wx%h' "$TK_TEST_TMP/pasted.png" 2>&1
   -draw 'rectangle 200,100 399,199' "$TK_TEST_TMP/expected.png"
 expect_eq "$(pixel_diff "$TK_TEST_TMP/expected.png" "$TK_TEST_TMP/pasted.png")" 0 \
   "pixels differing from the selection with its hidden box"
+# Inside the selection (clear of its outline and handles) the held preview was exactly that picture.
+/usr/bin/convert "$TK_TEST_TMP/held.png" -crop 1090x340+205+155 +repage "$TK_TEST_TMP/held-inside.png"
+/usr/bin/convert "$TK_TEST_TMP/expected.png" -crop 1090x340+5+5 +repage "$TK_TEST_TMP/expected-inside.png"
+expect_eq "$(pixel_diff "$TK_TEST_TMP/expected-inside.png" "$TK_TEST_TMP/held-inside.png")" 0 \
+  "pixels differing from the preview while the drag was held"
 
 # The header stood on the monitor where the capture started.
 expect_eq "$(/usr/bin/convert "$shots/app-overlay-hint.png" -format '%[pixel:p{19,41}]' info:)" "srgb(21,25,31)" \

@@ -5,6 +5,7 @@
 #include "app/capture_flow.hpp"
 #include "app_test_support.hpp"
 #include "capture/selection_mapping.hpp"
+#include "draw/draw_annotation.hpp"
 
 namespace {
 
@@ -122,6 +123,45 @@ TEST(AppOverlayInput, PreviewDuringTheDragPenBurnsAtOnce) {
   EXPECT_NE(pixel(*f.app->image, 350, 200), pixel(before_pen, 350, 200));
   o.frame({input::PointerButtonEvent{{800, 400}, PointerButton::Primary, false, {}}});
   EXPECT_EQ(f.app->undo_stack.size(), 2u);
+}
+
+// Drag frames keep the preview's memory and put back and upload only the rows that changed; the
+// preview must still be a fresh copy of the picture with the shape, and the texture must show it.
+TEST(AppOverlayInput, PreviewAndTextureMatchAFreshCopyEveryFrame) {
+  const std::vector<OverlayPoint> path{{300, 300}, {700, 500}, {310, 290}, {900, 120}, {120, 590},
+                                       {500, 300}, {200, 220}, {959, 599}, {0, 0}, {480, 310}};
+  for (std::uint8_t t : {std::uint8_t(Tool::Line), std::uint8_t(Tool::Arrow), std::uint8_t(Tool::Rectangle),
+                         std::uint8_t(Tool::Ellipse), std::uint8_t(Tool::Highlight), std::uint8_t(Tool::Hide),
+                         std::uint8_t(Tool::Pen)}) {
+    for (std::uint32_t width : {2u, 16u}) {
+      AppFixture f;
+      Overlay o(f);
+      f.app->selection.rect = OverlayRect{0, 0, 960, 600};
+      f.app->overlay_tool = t;
+      f.app->width = width;
+      const auto& texture = static_cast<FakeTexture&>(*f.app->image_texture);
+      const Tool tool = Tool(t);
+      o.frame({input::PointerMoved{{400, 400}}, input::PointerButtonEvent{{400, 400}, PointerButton::Primary, true, {}}});
+      for (const OverlayPoint& p : path) {
+        o.frame({input::PointerMoved{{p.x, p.y}}});
+        const PicturePoint c = screen_to_pixel(f.app->image, f.app->overlay_rect, p.x, p.y);
+        if (tool == Tool::Pen) {
+          EXPECT_FALSE(f.app->preview);
+          EXPECT_EQ(texture.picture(), *f.app->image) << int(t) << " " << width;
+          continue;
+        }
+        RgbaBuffer fresh = *f.app->image;
+        draw_annotation(fresh, tool, 200, 200, c.x, c.y, {255, 90, 110, 255}, width, "", nullptr);
+        ASSERT_TRUE(f.app->preview);
+        EXPECT_EQ(*f.app->preview, fresh) << int(t) << " " << width << " at " << p.x << "," << p.y;
+        EXPECT_EQ(texture.picture(), fresh) << int(t) << " " << width << " at " << p.x << "," << p.y;
+      }
+      o.frame({input::PointerButtonEvent{{480, 310}, PointerButton::Primary, false, {}}});
+      EXPECT_FALSE(f.app->preview);
+      EXPECT_EQ(texture.picture(), *f.app->image);
+      EXPECT_GT(texture.row_sets, 0);
+    }
+  }
 }
 
 TEST(AppOverlayInput, NumberClicksCountWithoutAFont) {

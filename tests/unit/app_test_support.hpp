@@ -1,7 +1,10 @@
 #pragma once
 // A desktop that records what the editor app asks of it, and an app built on it inside a settings folder
 // of its own (LOCALAPPDATA points into a temporary folder for the test's lifetime).
+#include <algorithm>
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,9 +25,20 @@ class FakeTexture : public PictureTexture {
     picture_ = picture;
     ++sets;
   }
+  void set_rows(const RgbaBuffer& picture, std::uint32_t top, std::uint32_t bottom) override {
+    ASSERT_EQ(picture.width, picture_.width);
+    ASSERT_EQ(picture.height, picture_.height);
+    ASSERT_LE(top, bottom);
+    ASSERT_LE(bottom, picture.height);
+    std::copy(picture.pixels.begin() + std::ptrdiff_t(picture.offset(0, top)),
+              picture.pixels.begin() + std::ptrdiff_t(picture.offset(0, bottom)),
+              picture_.pixels.begin() + std::ptrdiff_t(picture_.offset(0, top)));
+    ++row_sets;
+  }
   std::uintptr_t id() const override { return id_; }
   const RgbaBuffer& picture() const { return picture_; }
   int sets = 0;
+  int row_sets = 0;
 
  private:
   RgbaBuffer picture_;
