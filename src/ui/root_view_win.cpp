@@ -8,7 +8,12 @@
 #include "capture/overlay_layout.hpp"
 #include "capture/overlay_tools_win.hpp"
 #include "capture/overlay_view_win.hpp"
-#include "ui/placeholder_views_win.hpp"
+#include "ui/brand_header_win.hpp"
+#include "ui/editor_canvas_win.hpp"
+#include "ui/editor_toolbar_win.hpp"
+#include "ui/home_view_win.hpp"
+#include "ui/settings_view_win.hpp"
+#include "ui/status_bar_win.hpp"
 #include "ui/widgets_win.hpp"
 
 namespace {
@@ -69,17 +74,6 @@ void overlay_branch(EditorApp& app, GuiHost& host) {
     const OverlayPoint tools = selection_tools_position(app.overlay_rect, *app.selection.rect);
     selection_tools_area(app, host, {tools.x, tools.y});
   }
-}
-
-void editor_toolbar(EditorApp& app, GuiHost& host) {
-  // The slider keeps a fixed length rather than ImGui's share of the window width.
-  ImGui::PushItemWidth(100.0f);
-  color_width_controls(app);
-  ImGui::PopItemWidth();
-  row_separator();
-  undo_button(app, host);
-  ImGui::SameLine();
-  redo_button(app, host);
 }
 
 void editor_branch(EditorApp& app, GuiHost& host) {
