@@ -30,6 +30,9 @@ void begin_area(const char* id, PointF position) {
   ImGui::Begin(id, nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
+  // A window that fits itself to its contents stays hidden on its first frame; the idle loop must not
+  // wait for the next input to show it.
+  if (ImGui::IsWindowAppearing()) current_host().context().request_repaint();
 }
 
 void end_area() {

@@ -2,7 +2,10 @@
 
 #include <chrono>
 
+#include <algorithm>
+
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/shortcuts.hpp"
 #include "capture/overlay_layout.hpp"
@@ -76,6 +79,45 @@ void overlay_branch(EditorApp& app, GuiHost& host) {
   }
 }
 
+// The height the settings window's scroll area asks for: its contents as they were last drawn, at most
+// what the window's 620 points leave below its title bar.
+float settings_scroll_height(ImGuiWindow* parent, float limit) {
+  char name[256];
+  ImFormatString(name, sizeof name, "%s/%s_%08X", parent->Name, "settings-scroll", parent->GetID("settings-scroll"));
+  const ImGuiWindow* child = ImGui::FindWindowByName(name);
+  const float wanted = child ? child->ContentSize.y + child->WindowPadding.y * 2.0f : 0.0f;
+  return std::clamp(wanted, 1.0f, limit);
+}
+
+void settings_window(EditorApp& app, GuiHost& host) {
+  bool open = true;
+  ImGui::SetNextWindowSize({480.0f, 0.0f}, ImGuiCond_Appearing);
+  ImGui::SetNextWindowSizeConstraints({480.0f, 0.0f}, {480.0f, 620.0f});
+  ImGui::Begin("Tilmo Kesp ayarları", &open,
+               ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_AlwaysAutoResize);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float limit = 620.0f - window->TitleBarHeight() - ImGui::GetStyle().WindowPadding.y * 2.0f;
+  const float height = settings_scroll_height(window, limit);
+  ImGui::BeginChild("settings-scroll", {0.0f, height}, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
+  const float content = ImGui::GetCursorPosY() - ImGui::GetCursorStartPos().y;
+  settings_view(app, host);
+  const float drawn = ImGui::GetCursorPosY() - ImGui::GetCursorStartPos().y - content;
+  ImGui::EndChild();
+  // The scroll area follows its contents and the window the area, a frame later each: the idle loop
+  // draws again until the height has stopped changing.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID last_key = ImGui::GetID("settings-scroll-height");
+  const ImGuiID drawn_key = ImGui::GetID("settings-scroll-drawn");
+  if (ImGui::IsWindowAppearing() || storage->GetFloat(last_key, -1.0f) != height ||
+      storage->GetFloat(drawn_key, -1.0f) != drawn)
+    host.context().request_repaint();
+  storage->SetFloat(last_key, height);
+  storage->SetFloat(drawn_key, drawn);
+  ImGui::End();
+  app.settings_open = app.settings_open && open;
+}
+
 void editor_branch(EditorApp& app, GuiHost& host) {
   const float header = side_panel("brand-header", 0.0f, false, {24.0f, 16.0f}, theme::panel_fill,
                                   [&] { brand_header(app, host); });
@@ -107,18 +149,7 @@ void editor_branch(EditorApp& app, GuiHost& host) {
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
 
-  if (app.settings_open) {
-    bool open = true;
-    ImGui::SetNextWindowSize({480.0f, 0.0f}, ImGuiCond_Appearing);
-    ImGui::SetNextWindowSizeConstraints({480.0f, 0.0f}, {480.0f, 620.0f});
-    ImGui::Begin("Tilmo Kesp ayarları", &open,
-                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings);
-    ImGui::BeginChild("settings-scroll", {0.0f, 0.0f}, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
-    settings_view(app, host);
-    ImGui::EndChild();
-    ImGui::End();
-    app.settings_open = app.settings_open && open;
-  }
+  if (app.settings_open) settings_window(app, host);
 }
 
 }  // namespace

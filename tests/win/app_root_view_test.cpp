@@ -166,11 +166,22 @@ TEST_F(RootView, EditorBranchDroppedFileSettingsWindowAndAutosaveWakeUp) {
   EXPECT_TRUE(area("editor-tools"));  // drawn in the same frame
 
   f.app->settings_open = true;
-  frame();
-  frame();  // a window that fits itself to its contents is hidden on its first frame
+  // The window and its scroll area fit themselves a frame after another; the idle loop is asked for each
+  // of those frames, then for no more.
+  GuiContext& ctx = runner.host().context();
+  int frames = 0;
+  for (; frames < 10; ++frames) {
+    const unsigned long before = ctx.repaint_requests();
+    frame();
+    if (ctx.repaint_requests() == before) break;
+  }
+  EXPECT_GE(frames, 2);
+  EXPECT_LT(frames, 10);
   ImGuiWindow* settings = area("Tilmo Kesp ayarları");
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->Size.x, 480.0f);
+  EXPECT_GT(settings->Size.y, 300.0f);  // fitted to the settings, not to the first frame's empty area
+  EXPECT_LE(settings->Size.y, 620.0f);
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImRect title = settings->TitleBarRect();
   const float font = ImGui::GetCurrentContext()->FontSize;
@@ -180,7 +191,6 @@ TEST_F(RootView, EditorBranchDroppedFileSettingsWindowAndAutosaveWakeUp) {
   frame();
   EXPECT_FALSE(area("Tilmo Kesp ayarları"));
 
-  GuiContext& ctx = runner.host().context();
   (void)ctx.take_repaint_due(std::chrono::steady_clock::now() + 1h);
   frame();
   EXPECT_FALSE(ctx.next_repaint_time());  // the settings are as saved
