@@ -9,6 +9,7 @@
 #include "main/roles_win.hpp"
 #include "main/stop.hpp"
 #include "main/unavailable_win.hpp"
+#include "native/geometry_win.hpp"
 #include "native/text_win.hpp"
 #include "service/service_handle_win.hpp"
 
@@ -48,7 +49,7 @@ RoleResult run_role(const Args& args) {
 
 int wmain(int argc, wchar_t** argv) {
   // Before anything else; when it fails the process keeps the awareness it has.
-  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  enable_dpi_awareness();
   set_process_args(read_args(argc, argv));
   int code = 0;
   try {
