@@ -9,9 +9,8 @@ if [ -z "${TK_UPDATE_NAMESPACE:-}" ]; then
   TK_UPDATE_NAMESPACE=1 exec unshare --mount --propagation private bash "$0" "$@"
 fi
 
-# One user of 127.0.0.1:443 at a time, whichever build tree runs its tests on this machine.
-exec 9>/tmp/tilmo-kesp-update-server.lock
-flock -w 900 9 || { echo "port 443 lock not free" >&2; exit 1; }
+# 127.0.0.1:443 is one per machine: test runs of two build trees at once would meet there. (No lock
+# file: every process the test starts, the Wine session included, would inherit it and hold it on.)
 
 source "$TK_SRC/tests/support/wine_lib.sh"
 
