@@ -1,9 +1,5 @@
 #include "ui/brand_header_win.hpp"
 
-#include "ui/view_widgets_win.hpp"
-
-#ifdef TK_EDITOR_VIEWS
-
 #include <imgui.h>
 
 #include "app/capture_flow.hpp"
@@ -49,5 +45,3 @@ void top_bar(EditorApp& app, GuiHost& host, ViewRow& row) {
   row.place_right(text_button_size("Yeni çekim"));
   if (text_button("Yeni çekim", false).clicked) start_capture(app, ctx, false);
 }
-
-#endif  // TK_EDITOR_VIEWS

@@ -1,9 +1,5 @@
 #include "ui/editor_canvas_win.hpp"
 
-#include "ui/view_widgets_win.hpp"
-
-#ifdef TK_EDITOR_VIEWS
-
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -41,5 +37,3 @@ void editor_canvas(EditorApp& app, GuiHost& host) {
                   CROP_FRAME_WIDTH);
   }
 }
-
-#endif  // TK_EDITOR_VIEWS

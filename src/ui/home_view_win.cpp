@@ -1,9 +1,5 @@
 #include "ui/home_view_win.hpp"
 
-#include "ui/view_widgets_win.hpp"
-
-#ifdef TK_EDITOR_VIEWS
-
 #include <algorithm>
 #include <string>
 
@@ -138,5 +134,3 @@ void home_view(EditorApp& app, GuiHost& host) {
   home_column(app, host, place.column);
   ImGui::EndGroup();
 }
-
-#endif  // TK_EDITOR_VIEWS

@@ -1,9 +1,5 @@
 #include "ui/settings_view_win.hpp"
 
-#include "ui/view_widgets_win.hpp"
-
-#ifdef TK_EDITOR_VIEWS
-
 #include <array>
 #include <string>
 #include <system_error>
@@ -164,5 +160,3 @@ void settings_view(EditorApp& app, GuiHost& host) {
 
   ImGui::PopStyleVar();
 }
-
-#endif  // TK_EDITOR_VIEWS

@@ -1,9 +1,5 @@
 #include "ui/status_bar_win.hpp"
 
-#include "ui/view_widgets_win.hpp"
-
-#ifdef TK_EDITOR_VIEWS
-
 #include <string>
 
 #include "ui/view_layout.hpp"
@@ -27,5 +23,3 @@ void status_footer(const std::optional<RgbaBuffer>& image, ViewRow& row) {
   row.place_right(hyperlink_size(domain, theme::body_size));
   hyperlink(domain, web_site_url(), theme::body_size);
 }
-
-#endif  // TK_EDITOR_VIEWS

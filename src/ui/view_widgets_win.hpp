@@ -9,13 +9,6 @@
 #include "ui/fonts_win.hpp"
 #include "ui/theme.hpp"
 
-// The stand-in views of placeholder_views_win.* are the ones linked while they are in the tree; the views
-// of brand_header_win, status_bar_win, editor_canvas_win, home_view_win and settings_view_win take over
-// once they are gone.
-#if !__has_include("ui/placeholder_views_win.hpp")
-#define TK_EDITOR_VIEWS 1
-#endif
-
 // The toolkit's hyperlink colour.
 inline constexpr RgbaColor HYPERLINK_COLOUR = rgb(0x5AAAFF);
 // The toolkit's default combo box width.

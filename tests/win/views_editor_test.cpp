@@ -2,10 +2,6 @@
 // through the keyboard, and the header and status bar around a picture.
 #include <gtest/gtest.h>
 
-#include "ui/view_widgets_win.hpp"
-
-#ifdef TK_EDITOR_VIEWS
-
 #include "app/capture_flow.hpp"
 #include "ui/brand_header_win.hpp"
 #include "ui/status_bar_win.hpp"
@@ -142,10 +138,3 @@ TEST_F(Editor, GearTogglesTheSettingsWindow) {
 
 }  // namespace
 
-#else
-
-TEST(ViewsEditor, RunOnceTheStandInViewsAreGone) {
-  GTEST_SKIP() << "the stand-in views of src/ui/placeholder_views_win.* are still linked";
-}
-
-#endif

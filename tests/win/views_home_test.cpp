@@ -2,10 +2,6 @@
 // the hotkey warning, and the capture buttons with a real capture thread.
 #include <gtest/gtest.h>
 
-#include "ui/view_widgets_win.hpp"
-
-#ifdef TK_EDITOR_VIEWS
-
 #include <thread>
 
 #include "ui/brand_header_win.hpp"
@@ -135,10 +131,3 @@ TEST(HomeScreen, WindowButtonPicksAWindowUnlessACaptureIsInFlight) {
 
 }  // namespace
 
-#else
-
-TEST(ViewsHome, RunOnceTheStandInViewsAreGone) {
-  GTEST_SKIP() << "the stand-in views of src/ui/placeholder_views_win.* are still linked";
-}
-
-#endif

@@ -5,6 +5,7 @@
 // item is found on screen by moving the pointer until the toolkit reports it hovered.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -117,12 +118,10 @@ class Rig {
     frame();
   }
 
-  // Where the item `id` of `window_name` is hovered: first along the window's left content edge, then
-  // over the whole window; none when it is not there.
+  // The middle of the item `id` of `window_name` on screen, where the toolkit reports it hovered:
+  // searched along the window's left content edge, then over the whole window; none when it is not there.
   std::optional<PointF> locate(std::string_view window_name, const std::function<ImGuiID(ImGuiWindow*)>& id_of) {
-    // A window that has just appeared is measured in its first frame and shown in the next.
-    frame();
-    frame();
+    settle();
     ImGuiWindow* w = find_window(window_name);
     if (!w) return std::nullopt;
     const ImGuiID id = id_of(w);
@@ -131,13 +130,42 @@ class Rig {
       frame({move(p)});
       return GImGui->HoveredId == id;
     };
-    for (float y = r.Min.y + 1; y < r.Max.y; y += 3)
-      if (hovered_at({r.Min.x + w->WindowPadding.x + 6, y})) return PointF{r.Min.x + w->WindowPadding.x + 6, y};
-    for (float y = r.Min.y + 1; y < r.Max.y; y += 6)
-      for (float x = r.Min.x + 1; x < r.Max.x; x += 8)
-        if (hovered_at({x, y})) return PointF{x, y};
-    return std::nullopt;
+    std::optional<PointF> hit;
+    const float edge = r.Min.x + w->WindowPadding.x + 6;
+    for (float y = r.Min.y + 1; !hit && y < r.Max.y; y += 3)
+      if (hovered_at({edge, y})) hit = PointF{edge, y};
+    for (float y = r.Min.y + 1; !hit && y < r.Max.y; y += 6)
+      for (float x = r.Min.x + 1; !hit && x < r.Max.x; x += 8)
+        if (hovered_at({x, y})) hit = PointF{x, y};
+    if (!hit) return std::nullopt;
+    // The hovered span through the hit, both ways.
+    float x0 = hit->x, x1 = hit->x, y0 = hit->y, y1 = hit->y;
+    while (x0 > r.Min.x && hovered_at({x0 - 1, hit->y})) --x0;
+    while (x1 < r.Max.x && hovered_at({x1 + 1, hit->y})) ++x1;
+    const float cx = (x0 + x1) / 2;
+    while (y0 > r.Min.y && hovered_at({cx, y0 - 1})) --y0;
+    while (y1 < r.Max.y && hovered_at({cx, y1 + 1})) ++y1;
+    frame({move({-100, -100})});
+    return PointF{cx, (y0 + y1) / 2};
   }
+  // Frames until no window moves or changes its size any more (windows that fit themselves to their
+  // contents take a frame or two to do so).
+  void settle() {
+    std::vector<ImRect> before;
+    for (int i = 0; i < 30; ++i) {
+      frame();
+      std::vector<ImRect> now;
+      for (ImGuiWindow* w : GImGui->Windows)
+        if (w->Active) now.push_back(w->Rect());
+      const bool same = now.size() == before.size() &&
+                        std::equal(now.begin(), now.end(), before.begin(), [](const ImRect& a, const ImRect& b) {
+                          return a.Min.x == b.Min.x && a.Min.y == b.Min.y && a.Max.x == b.Max.x && a.Max.y == b.Max.y;
+                        });
+      if (same && i >= 2) return;
+      before = std::move(now);
+    }
+  }
+
   // An item by its label in a window.
   std::optional<PointF> locate_label(std::string_view window_name, std::string_view label) {
     return locate(window_name, [&](ImGuiWindow* w) { return label_id(w, label); });
@@ -145,6 +173,7 @@ class Rig {
 
   // The settings window's scroll area moved by `steps` wheel notches (negative: down).
   void scroll_settings(float steps) {
+    settle();
     ImGuiWindow* w = find_window("settings-scroll");
     if (!w) return;
     const PointF centre{(w->InnerRect.Min.x + w->InnerRect.Max.x) / 2, (w->InnerRect.Min.y + w->InnerRect.Max.y) / 2};

@@ -2,9 +2,8 @@
 // warnings, the saved captures, the update block and the check-now button.
 #include <gtest/gtest.h>
 
-#include "ui/view_widgets_win.hpp"
-
-#ifdef TK_EDITOR_VIEWS
+#include <cstdlib>
+#include <thread>
 
 #include "app/capture_flow.hpp"
 #include "app/picture_files.hpp"
@@ -191,6 +190,30 @@ TEST_F(SettingsWindow, CheckButtonWaitsForARunningCheck) {
   EXPECT_TRUE(contains(settings_text(rig), "Şimdi denetle"));
 }
 
+// Against the local HTTPS server of tests/wine/views_check_now.sh, which serves release 0.7.0.
+TEST_F(SettingsWindow, CheckNowShowsTheServersRelease) {
+  if (!std::getenv("TK_VIEWS_UPDATE_SERVER")) GTEST_SKIP() << "run by tests/wine/views_check_now.sh";
+  EditorApp& app = rig.app();
+  EXPECT_TRUE(contains(settings_text(rig), "Henüz denetlenmedi"));
+  rig.scroll_settings(-30);
+  const auto button = rig.locate_label(SCROLL, "Şimdi denetle###check-now");
+  ASSERT_TRUE(button);
+  rig.click(*button);
+  ASSERT_TRUE(app.update_rx);
+  EXPECT_TRUE(contains(settings_text(rig), "Denetleniyor…"));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (app.update_rx && std::chrono::steady_clock::now() < end) {
+    rig.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_FALSE(app.update_rx);
+  const std::string text = settings_text(rig);
+  EXPECT_TRUE(contains(text, "Yeni sürüm hazır: 0.7.0")) << text;
+  EXPECT_TRUE(contains(text, "Yeni araçlar ve düzeltmeler"));
+  EXPECT_TRUE(contains(text, download_link_text()));
+  EXPECT_TRUE(contains(text, "Şimdi denetle"));
+}
+
 // Two saved captures: a picture and a file that is no picture, the unreadable one newest.
 struct SavedCaptures : testing::Test {
   SavedCaptures()
@@ -255,10 +278,3 @@ TEST_F(SavedCaptures, AnUnreadableOneReportsInTheStatusLineAndKeepsThePicture) {
 
 }  // namespace
 
-#else
-
-TEST(ViewsSettings, RunOnceTheStandInViewsAreGone) {
-  GTEST_SKIP() << "the stand-in views of src/ui/placeholder_views_win.* are still linked";
-}
-
-#endif

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# A Crop drag in the editor's real window cuts the picture, and Ctrl+Z brings the whole one back: a real
+# X client pastes each state after Ctrl+C (the worker stays open: hide_after_copy is off).
+source "$TK_SRC/tests/support/wine_lib.sh"
+source "$TK_SRC/tests/support/views_lib.sh"
+views_setup
+printf '{\n  "schema": 3,\n  "hide_after_copy": false\n}\n' > "$settings/settings.json"
+pattern $VIEWS_SCREEN_W $VIEWS_SCREEN_H "$TK_TEST_TMP/screen.ppm"
+show_on_root "$TK_TEST_TMP/screen.ppm"
+views_oracle
+start_worker --initial full
+
+paste_size() {
+  xdotool key ctrl+c
+  sleep 1
+  xclip -selection clipboard -t image/png -o > "$TK_TEST_TMP/$1.png" 2>/dev/null
+  /usr/bin/identify -format '%wx%h' "$TK_TEST_TMP/$1.png" 2>/dev/null
+}
+expect_eq "$(paste_size whole)" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "the capture before the crop"
+
+click_control tool_Kırp
+shot crop-before
+canvas=$(oracle_at canvas)
+cx=${canvas% *} cy=${canvas#* }
+scale=$(oracle_value canvas_scale)
+# Pressed at (60, 50) in the picture's points; the drag is recognised 10 points lower, where it starts.
+pointer_to $((cx + 60)) $((cy + 50))
+xdotool mousedown 1
+sleep 0.3
+pointer_to $((cx + 60)) $((cy + 60))
+sleep 0.3
+pointer_to $((cx + 300)) $((cy + 200))
+sleep 0.3
+pointer_to $((cx + 460)) $((cy + 350))
+sleep 0.3
+shot_as_is crop-frame
+xdotool mouseup 1
+sleep 0.5
+box=$(python3 -c 'import sys; s = float(sys.argv[1]); l, t, r, b = int(60 / s), int(60 / s), int(460 / s), int(350 / s)
+print(f"{r - l}x{b - t}+{l}+{t}")' "$scale")
+expect_eq "$(paste_size cropped)" "${box%%+*}" "the cropped picture"
+/usr/bin/convert "$TK_TEST_TMP/screen.ppm" -crop "$box" +repage "$TK_TEST_TMP/expected.png"
+expect_eq "$(pixel_diff "$TK_TEST_TMP/expected.png" "$TK_TEST_TMP/cropped.png")" 0 "pixels of the cropped picture"
+# The crop frame was drawn while dragging, 2 points wide in the theme's text colour: its 1380-point
+# outline adds well over a thousand pixels of that colour (anti-aliased at the edges).
+frame_box="$((cx + 50)) $((cy + 50)) $((cx + 470)) $((cy + 360))"
+before=$(pixels count "$views_shots/views-crop-before.png" F3F5F7 $frame_box)
+during=$(pixels count "$views_shots/views-crop-frame.png" F3F5F7 $frame_box)
+[ $((during - before)) -gt 1000 ] || fail "crop frame while dragging: $before pixels before, $during during"
+rm -f "$views_shots/views-crop-before.png"
+
+xdotool key ctrl+z
+sleep 0.5
+expect_eq "$(paste_size undone)" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "the picture after Ctrl+Z"
+expect_eq "$(pixel_diff "$TK_TEST_TMP/screen.ppm" "$TK_TEST_TMP/undone.png")" 0 "pixels after Ctrl+Z"
+close_worker "crop"
+finish

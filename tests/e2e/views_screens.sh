@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The editor's views as a user sees them, saved for a person to look at: the home screen (with the
+# desktop service running, so the hotkey is registered), the home screen with a newer release cached and
+# the hotkey warning (a worker without a desktop service), the editor with a capture and the Text tool
+# chosen, and the settings window with every section (saved captures, a newer release), top and bottom.
+source "$TK_SRC/tests/support/wine_lib.sh"
+source "$TK_SRC/tests/support/views_lib.sh"
+views_setup
+pattern $VIEWS_SCREEN_W $VIEWS_SCREEN_H "$TK_TEST_TMP/screen.ppm"
+show_on_root "$TK_TEST_TMP/screen.ppm"
+WARNING=F5C069 LINK=5AAAFF
+
+# Home, from a plain start: the desktop service holds the hotkeys and opens the worker.
+views_oracle
+start_program
+shot home
+expect_eq "$(pixels count "$views_shots/views-home.png" $WARNING)" 0 "home: no hotkey warning"
+expect_eq "$(pixels count "$views_shots/views-home.png" $LINK 0 100 1180 760)" 0 "home: no newer-release link"
+[ "$(pixels count "$views_shots/views-home.png" FFFFFF 200 150 1000 260)" -gt 200 ] || fail "home: no heading"
+(cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_EXE" --quit)
+wait_program "home"
+wineserver -w
+
+# Home with a newer release cached, in a worker whose hotkeys nobody registers.
+printf '%s' '{"checked":1700000000,"release":{"version":"0.7.0","notes":"Daha hızlı kopyalama, yeni çizim araçları"},"error":null,"notified":"0.7.0"}' \
+  > "$settings/updates.json"
+start_worker --initial open
+shot home-update-warning
+[ "$(pixels count "$views_shots/views-home-update-warning.png" $WARNING)" -gt 50 ] || fail "home: the hotkey warning"
+expect_eq "$(pixels lines "$views_shots/views-home-update-warning.png" $LINK 0 100 1180 760)" 1 "home: the newer-release link"
+close_worker "home with warning"
+
+# The editor with the whole screen and the Text tool: the text field stands under the tool row.
+show_on_root "$TK_TEST_TMP/screen.ppm"
+start_worker --initial full
+click_control tool_Metin
+shot editor-text
+at=$(oracle_at tool_Metin)
+expect_eq "$(/usr/bin/convert "$views_shots/views-editor-text.png" -format "%[hex:p{$((${at% *} - 14)),${at#* }}]" info: | cut -c1-6)" \
+  39434F "editor: the Text tool selected"
+expect_eq "$(/usr/bin/convert "$views_shots/views-editor-text.png" -format '%[hex:p{30,150}]' info: | cut -c1-6)" 0B0D10 \
+  "editor: the text field under the row"
+# The capture on the canvas: the picture's top-left pixel is the screen's.
+canvas=$(oracle_at canvas)
+expect_eq "$(/usr/bin/convert "$views_shots/views-editor-text.png" -format "%[fx:standard_deviation>0.1]" \
+  -crop "400x300+${canvas% *}+${canvas#* }" info: 2>/dev/null | head -c 1)" 1 "editor: the capture on the canvas"
+close_worker "editor"
+
+# The settings window: saved captures listed, the newer release's notes and link, every section.
+mkdir -p "$settings/Captures"
+for t in 1765000000000000000 1765000100000000000 1765000200000000000; do
+  /usr/bin/convert -size 64x48 xc:'#5AAAFF' "$settings/Captures/Tilmo-$t.png"
+done
+views_oracle
+start_worker --initial open
+click_control gear
+shot settings-top
+scroll_settings 20
+click_control saved_header
+scroll_settings 20
+shot settings-bottom
+bottom=$views_shots/views-settings-bottom.png
+# Three links at the bottom: the download link and the footer's two (right of the check boxes' marks).
+expect_eq "$(pixels lines "$bottom" $LINK 100 100 540 700)" 3 "settings: download link and footer links"
+close_worker "settings"
+finish

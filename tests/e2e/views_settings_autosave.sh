@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The settings window in the real worker window without a desktop service: a check box reaches
+# settings.json through the autosave, and choosing F8 (which nobody can register now) keeps F8, saves it
+# and shows both yellow warnings.
+source "$TK_SRC/tests/support/wine_lib.sh"
+source "$TK_SRC/tests/support/views_lib.sh"
+views_setup
+views_oracle
+start_worker --initial open
+click_control gear
+key_of() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8")).get(sys.argv[2]))' "$settings/settings.json" "$1" 2>/dev/null; }
+
+click_control box_cursor
+sleep 2.6
+expect_eq "$(key_of cursor)" True "cursor after its check box and the autosave"
+
+click_control key_combo
+click_control key_f8
+shot settings-f8
+sleep 2.6
+expect_eq "$(key_of capture_key)" F8 "capture_key after choosing F8"
+# Both warnings, one line each, between the key's note and the first check box.
+combo=$(oracle_at key_combo) box=$(oracle_at box_cursor)
+expect_eq "$(pixels lines "$views_shots/views-settings-f8.png" FFFF00 60 ${combo#* } 540 ${box#* })" 2 "yellow warnings"
+close_worker "settings"
+expect_eq "$(key_of capture_key)" F8 "capture_key after the worker ended"
+finish
