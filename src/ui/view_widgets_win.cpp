@@ -68,7 +68,6 @@ bool hyperlink(std::string_view text, const std::string& url, float size) {
     if (hovered) {
       host.set_cursor(Cursor::PointingHand);
       window->DrawList->AddLine({bb.Min.x, bb.Max.y - 0.5f}, {bb.Max.x, bb.Max.y - 0.5f}, ink, 1.0f);
-      ImGui::SetTooltip("%s", url.c_str());
     }
     ImGui::RenderNavHighlight(bb, id);
   }
