@@ -37,7 +37,7 @@ void section_end() {
   ImGui::Separator();
 }
 
-// A check box on a row of the widgets' height, its box sized to the text.
+// A check box on a row of the widgets' height, its box smaller than the row and centred in it.
 void check_box(const char* text, bool& value) {
   ViewRow row(CHECK_ROW_HEIGHT);
   const ImGuiStyle& style = ImGui::GetStyle();
