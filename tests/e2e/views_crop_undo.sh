@@ -10,13 +10,20 @@ show_on_root "$TK_TEST_TMP/screen.ppm"
 views_oracle
 start_worker --initial full
 
+# paste_size NAME SIZE: Ctrl+C, then the pasted picture's size once it is SIZE, or whatever it is after
+# 10 s (a loaded machine may take a while to copy; a paste too early still reads the previous picture).
 paste_size() {
   xdotool key ctrl+c
-  sleep 1
-  xclip -selection clipboard -t image/png -o > "$TK_TEST_TMP/$1.png" 2>/dev/null
-  /usr/bin/identify -format '%wx%h' "$TK_TEST_TMP/$1.png" 2>/dev/null
+  local got= i
+  for i in $(seq 50); do
+    sleep 0.2
+    xclip -selection clipboard -t image/png -o > "$TK_TEST_TMP/$1.png" 2>/dev/null
+    got=$(/usr/bin/identify -format '%wx%h' "$TK_TEST_TMP/$1.png" 2>/dev/null)
+    [ "$got" = "$2" ] && break
+  done
+  echo "$got"
 }
-expect_eq "$(paste_size whole)" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "the capture before the crop"
+expect_eq "$(paste_size whole "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}")" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "the capture before the crop"
 
 click_control tool_Kırp
 shot crop-before
@@ -38,7 +45,7 @@ xdotool mouseup 1
 sleep 0.5
 box=$(python3 -c 'import sys; s = float(sys.argv[1]); l, t, r, b = int(60 / s), int(60 / s), int(460 / s), int(350 / s)
 print(f"{r - l}x{b - t}+{l}+{t}")' "$scale")
-expect_eq "$(paste_size cropped)" "${box%%+*}" "the cropped picture"
+expect_eq "$(paste_size cropped "${box%%+*}")" "${box%%+*}" "the cropped picture"
 /usr/bin/convert "$TK_TEST_TMP/screen.ppm" -crop "$box" +repage "$TK_TEST_TMP/expected.png"
 expect_eq "$(pixel_diff "$TK_TEST_TMP/expected.png" "$TK_TEST_TMP/cropped.png")" 0 "pixels of the cropped picture"
 # The crop frame was drawn while dragging, 2 points wide in the theme's text colour: its 1380-point
@@ -51,7 +58,7 @@ rm -f "$views_shots/views-crop-before.png"
 
 xdotool key ctrl+z
 sleep 0.5
-expect_eq "$(paste_size undone)" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "the picture after Ctrl+Z"
+expect_eq "$(paste_size undone "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}")" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "the picture after Ctrl+Z"
 expect_eq "$(pixel_diff "$TK_TEST_TMP/screen.ppm" "$TK_TEST_TMP/undone.png")" 0 "pixels after Ctrl+Z"
 close_worker "crop"
 finish
