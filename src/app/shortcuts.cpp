@@ -9,14 +9,14 @@ namespace {
 
 void undo_redo(EditorApp& app, const SharedGuiContext& ctx, const FrameInput& input) {
   const auto refresh = [&] { refresh_texture(app, ctx); };
-  if (key_pressed(input, Key::Z)) {
-    if (input.modifiers.shift) {
+  if (ctrl_key_pressed(input, Key::Z)) {
+    if (modifiers_at_press(input, Key::Z).shift) {
       redo(app, refresh);
     } else {
       undo(app, refresh);
     }
   }
-  if (key_pressed(input, Key::Y)) redo(app, refresh);
+  if (ctrl_key_pressed(input, Key::Y)) redo(app, refresh);
 }
 
 }  // namespace
@@ -44,13 +44,11 @@ bool overlay_shortcuts(EditorApp& app, const SharedGuiContext& ctx, const FrameI
     copy_image(app, ctx);
     if (!app.overlay_active) return true;
   }
-  if (input.modifiers.ctrl) {
-    if (key_pressed(input, Key::S)) {
-      save_selection(app, ctx);
-      return true;
-    }
-    undo_redo(app, ctx, input);
+  if (ctrl_key_pressed(input, Key::S)) {
+    save_selection(app, ctx);
+    return true;
   }
+  undo_redo(app, ctx, input);
   if (key_pressed(input, Key::Enter)) {
     open_selection_in_editor(app, ctx);
     return true;
@@ -62,11 +60,10 @@ void editor_shortcuts(EditorApp& app, const SharedGuiContext& ctx, const FrameIn
   if (auto path = dropped_file_path(input))
     load_image_file(app, std::filesystem::path(std::u8string(path->begin(), path->end())), ctx);
   if (widget_focused) return;
-  const bool ctrl = input.modifiers.ctrl;
-  if (ctrl && key_pressed(input, Key::N)) start_capture(app, ctx, false);
+  if (ctrl_key_pressed(input, Key::N)) start_capture(app, ctx, false);
   if (copy_requested(input)) copy_image(app, ctx);
-  if (ctrl && key_pressed(input, Key::S)) save_image(app);
-  if (ctrl) undo_redo(app, ctx, input);
+  if (ctrl_key_pressed(input, Key::S)) save_image(app);
+  undo_redo(app, ctx, input);
 }
 
 std::optional<std::chrono::steady_clock::duration> autosave_wakeup(const EditorApp& app,

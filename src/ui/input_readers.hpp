@@ -15,3 +15,8 @@ bool close_requested(const FrameInput& input);
 std::optional<std::string> dropped_file_path(const FrameInput& input);
 // At least one press of `key` in this frame; auto-repeated presses count, modifiers play no part.
 bool key_pressed(const FrameInput& input, Key key);
+// The modifiers held at the presses of `key` in this frame, together with the current state: a quick
+// Ctrl+Z whose Ctrl is up again before a slow frame reads the input still counts as Ctrl+Z.
+Modifiers modifiers_at_press(const FrameInput& input, Key key);
+// A press of `key` in this frame with Ctrl held (see modifiers_at_press).
+bool ctrl_key_pressed(const FrameInput& input, Key key);

@@ -133,3 +133,30 @@ TEST(CloseRequested, ReadsTheFrameFlag) {
 }
 
 }  // namespace
+
+// Ctrl counts when it was held at the press or is held now: a slow frame that reads Ctrl+Z only after
+// Ctrl came up again still sees the shortcut.
+TEST(CtrlKeyPressed, CtrlAtThePressOrNow) {
+  const Modifiers ctrl_shift{.ctrl = true, .shift = true, .command = true};
+  struct Case {
+    const char* name;
+    std::vector<InputEvent> events;
+    Modifiers now;
+    bool ctrl_z;
+    bool shift_at_z;
+  };
+  const Case cases[] = {
+      {"held at the press, up by the frame", {key(Key::Z, true, false, ctrl), key(Key::Control, false)}, {}, true, false},
+      {"held now only", {key(Key::Z, true)}, ctrl, true, false},
+      {"never held", {key(Key::Z, true)}, {}, false, false},
+      {"a release is no press", {key(Key::Z, false, false, ctrl)}, ctrl, false, false},
+      {"another key held Ctrl", {key(Key::Y, true, false, ctrl), key(Key::Z, true)}, {}, false, false},
+      {"Shift at the press", {key(Key::Z, true, false, ctrl_shift)}, {}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FrameInput in = frame(c.events, c.now);
+    EXPECT_EQ(ctrl_key_pressed(in, Key::Z), c.ctrl_z);
+    EXPECT_EQ(modifiers_at_press(in, Key::Z).shift, c.shift_at_z);
+  }
+}
