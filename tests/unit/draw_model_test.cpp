@@ -206,6 +206,19 @@ TEST(DrawModel, SegmentsAcrossEveryEdge) {
         }
       }
     }
+    // Strokes coming from far away that end diagonally off a corner, where only the last disc's rim
+    // may reach the corner pixel.
+    const int reach = int(r) + 1;
+    for (auto [cx, cy, ox, oy] : {std::array{0.0f, 0.0f, -1.0f, -1.0f}, std::array{W - 1, 0.0f, 1.0f, -1.0f},
+                                  std::array{0.0f, H - 1, -1.0f, 1.0f}, std::array{W - 1, H - 1, 1.0f, 1.0f}}) {
+      for (int u = 1; u <= reach; ++u) {
+        for (int v = 1; v <= reach; ++v) {
+          const float ex = cx + ox * float(u), ey = cy + oy * float(v);
+          marks.push_back({Tool::Pen, ex + ox * 40.0f, ey, ex, ey, width});
+          marks.push_back({Tool::Pen, ex, ey + oy * 40.0f, ex, ey, width});
+        }
+      }
+    }
     // Arrow tips at and beyond each edge, the wings reaching back in or staying out.
     for (float tip : {-r - 3.0f, -1.0f, 0.0f, 0.5f, 2.0f}) {
       both_ways(Tool::Arrow, 20.0f, 15.0f, tip, 15.0f);
