@@ -256,12 +256,35 @@ TEST(DrawNumber, DiscInTheColourWithAWhiteLabel) {
 }
 
 TEST(DrawNumber, LabelMayHoldSeveralDigits) {
+  // The discs of "1" and "12" are the same, so only the label's pixels (neither ground nor disc) tell
+  // them apart: "12" keeps the "1" where it was and adds the "2" after its advance and the pair's kerning.
+  const float size = 22.0f, s = scale_for(size);
+  const int tx = to_pixel(60.0f + (-0.35f * size)), ty = to_pixel(60.0f + (-0.65f * size));
   const RgbaBuffer before = filled(120, 120, BLACK);
   RgbaBuffer one = before, twelve = before;
   draw_annotation(one, Tool::Number, 60, 60, 60, 60, RED, 2, "1", &font());
   draw_annotation(twelve, Tool::Number, 60, 60, 60, 60, RED, 2, "12", &font());
-  EXPECT_GT(bounds_of(changed(before, twelve)).x1, bounds_of(changed(before, one)).x1 - 1);
-  EXPECT_NE(one, twelve);
+  const auto label = [](const RgbaBuffer& picture) {
+    PixelSet out;
+    for (std::uint32_t y = 0; y < picture.height; ++y)
+      for (std::uint32_t x = 0; x < picture.width; ++x)
+        if (pixel(picture, x, y) != BLACK && pixel(picture, x, y) != RED) out.insert({int(x), int(y)});
+    return out;
+  };
+  const PixelSet one_label = label(one), twelve_label = label(twelve);
+  const float pen = advance('1', s) + float(stbtt_GetGlyphKernAdvance(&font().info, glyph('2'), glyph('1'))) * s;
+  const Bounds two = glyph_bounds('2', size, pen, tx, ty);
+  EXPECT_EQ(bounds_of(one_label), glyph_bounds('1', size, 0.0f, tx, ty));
+  EXPECT_EQ(bounds_of(twelve_label), (Bounds{bounds_of(one_label).x0, std::min(bounds_of(one_label).y0, two.y0),
+                                             two.x1, std::max(bounds_of(one_label).y1, two.y1)}));
+  int left_of_two = 0;
+  for (auto [x, y] : one_label) {
+    if (x >= two.x0) continue;
+    ++left_of_two;
+    EXPECT_EQ(pixel(twelve, std::uint32_t(x), std::uint32_t(y)), pixel(one, std::uint32_t(x), std::uint32_t(y)))
+        << x << "," << y;
+  }
+  EXPECT_GT(left_of_two, 10);
 }
 
 }  // namespace
