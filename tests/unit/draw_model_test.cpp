@@ -276,6 +276,17 @@ TEST(DrawModel, HollowEllipsesOfEveryPairOfRadii) {
       }
     }
   }
+  // Radii where the decision value lands exactly on 0, in the second region for the first three and
+  // in the first for the others: only there do "p > 0" and "p < 0" part from "p >= 0" and "p <= 0".
+  const RgbaBuffer wide = patterned(500, 500);
+  for (auto [a, b] : {std::pair{46, 51}, std::pair{110, 21}, std::pair{88, 87}, std::pair{181, 210},
+                      std::pair{232, 247}}) {
+    real = wide;
+    model = wide;
+    draw_hollow_ellipse(real, 250, 250, a, b, INK);
+    draw_model::hollow_ellipse(model, 250, 250, a, b, INK);
+    ASSERT_TRUE(same_pixels(real, model)) << "radii " << a << ", " << b;
+  }
 }
 
 // Rectangles and ellipses over boxes of odd and even sizes, every width, inside the picture and
