@@ -230,6 +230,38 @@ TEST(DrawModel, SegmentsAcrossEveryEdge) {
   }
 }
 
+// The line primitive on its own, whose rule holds for any float ends (the shapes only use whole-number
+// horizontal and vertical ones): fractional ends in every direction, and across each edge.
+TEST(DrawModel, LinesInEveryDirection) {
+  const RgbaBuffer ground = patterned(40, 30);
+  RgbaBuffer real, model;
+  const float starts[][2] = {{19.5f, 14.25f}, {0.0f, 0.0f}, {-6.7f, 12.0f}, {39.0f, 33.5f}};
+  for (const auto& s : starts) {
+    for (int k = 0; k < 96; ++k) {
+      for (double length : {0.0, 2.5, 13.0, 37.0}) {
+        const double angle = 2 * PI * k / 96 + 0.001;
+        const float ex = float(s[0] + length * std::cos(angle)), ey = float(s[1] + length * std::sin(angle));
+        real = ground;
+        model = ground;
+        draw_line(real, s[0], s[1], ex, ey, INK);
+        draw_model::line(model, s[0], s[1], ex, ey, INK);
+        ASSERT_TRUE(same_pixels(real, model)) << std::setprecision(9) << s[0] << "," << s[1] << " to " << ex << ","
+                                              << ey;
+      }
+    }
+  }
+  // Whole-number ends, where the error lands exactly on 0 and only "below 0" takes the step.
+  for (int dx = -22; dx <= 22; ++dx) {
+    for (int dy = -17; dy <= 17; ++dy) {
+      real = ground;
+      model = ground;
+      draw_line(real, 19.0f, 14.0f, float(19 + dx), float(14 + dy), INK);
+      draw_model::line(model, 19.0f, 14.0f, float(19 + dx), float(14 + dy), INK);
+      ASSERT_TRUE(same_pixels(real, model)) << "19,14 to " << 19 + dx << "," << 14 + dy;
+    }
+  }
+}
+
 // The disc primitive at every radius from 0 to 60, its centre inside, on and outside each edge.
 TEST(DrawModel, FilledCirclesOfEveryRadiusAtEveryEdge) {
   const std::uint32_t w = 50, h = 40;
@@ -275,6 +307,17 @@ TEST(DrawModel, HollowEllipsesOfEveryPairOfRadii) {
         ASSERT_TRUE(same_pixels(real, model)) << "radii " << a << ", " << b << " about " << cx << "," << cy;
       }
     }
+  }
+  // Radii where the decision value lands exactly on 0, in the second region for the first three and
+  // in the first for the others: only there do "p > 0" and "p < 0" part from "p >= 0" and "p <= 0".
+  const RgbaBuffer wide = patterned(500, 500);
+  for (auto [a, b] : {std::pair{46, 51}, std::pair{110, 21}, std::pair{88, 87}, std::pair{181, 210},
+                      std::pair{232, 247}}) {
+    real = wide;
+    model = wide;
+    draw_hollow_ellipse(real, 250, 250, a, b, INK);
+    draw_model::hollow_ellipse(model, 250, 250, a, b, INK);
+    ASSERT_TRUE(same_pixels(real, model)) << "radii " << a << ", " << b;
   }
 }
 
