@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "native/geometry_win.hpp"
 #include "native/handles_win.hpp"
 #include "native/pixels.hpp"
 
@@ -28,13 +29,15 @@ void draw_cursor(HDC memory_dc, int screen_x, int screen_y) {
 
 }  // namespace
 
-CaptureResult capture_screen(bool include_cursor) {
-  const int x = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  const int h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  if (!(w > 0 && h > 0 && std::int64_t(w) * std::int64_t(h) <= max_capture_pixels))
-    return std::unexpected(std::string("Desteklenmeyen ekran boyutu"));
+bool capture_size_supported(std::int32_t width, std::int32_t height) {
+  return width > 0 && height > 0 && std::int64_t(width) * std::int64_t(height) <= max_capture_pixels;
+}
+
+CaptureResult capture_screen(bool include_cursor) { return capture_screen_rect(virtual_screen_rect(), include_cursor); }
+
+CaptureResult capture_screen_rect(const ScreenRect& rect, bool include_cursor) {
+  const int x = rect.x, y = rect.y, w = rect.width, h = rect.height;
+  if (!capture_size_supported(w, h)) return std::unexpected(std::string("Desteklenmeyen ekran boyutu"));
 
   // Declared in the reverse of their release order: bitmap, memory DC, screen DC.
   WindowDc screen(nullptr);

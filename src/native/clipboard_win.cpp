@@ -100,6 +100,14 @@ ClipboardResult put_clipboard_bytes(std::uint32_t format, std::span<const std::u
   return {};
 }
 
+bool open_clipboard_retrying(const std::function<bool()>& try_open, const std::function<void()>& pause) {
+  for (int attempt = 0; attempt < open_attempts; ++attempt) {
+    if (try_open()) return true;
+    pause();
+  }
+  return false;
+}
+
 ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path, bool with_file,
                                         bool wsl) {
   // 1. One encoding serves the file and the "PNG" format.
@@ -136,12 +144,8 @@ ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::file
 
   // 4. Another application may hold the clipboard for a moment: ten tries, 20 ms apart.
   OpenClipboardGuard clipboard;
-  bool opened = false;
-  for (int attempt = 0; attempt < open_attempts && !opened; ++attempt) {
-    opened = clipboard.open(owner);
-    if (!opened) Sleep(open_pause_ms);
-  }
-  if (!opened) return failure("Pano başka bir uygulama tarafından kullanılıyor; yeniden deneyin");
+  if (!open_clipboard_retrying([&] { return clipboard.open(owner); }, [] { Sleep(open_pause_ms); }))
+    return failure("Pano başka bir uygulama tarafından kullanılıyor; yeniden deneyin");
 
   // 5.-9. From here every return closes the clipboard, then destroys the temporary owner. Nothing placed
   // before a failure is taken back.

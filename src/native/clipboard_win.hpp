@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -19,3 +20,7 @@ ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::file
 // Places one format from a byte buffer; the clipboard must be open and emptied by the caller. On success
 // the memory belongs to the system.
 ClipboardResult put_clipboard_bytes(std::uint32_t format, std::span<const std::uint8_t> bytes);
+
+// The wait for another application that holds the clipboard: `try_open` at most ten times, `pause` after
+// every failed try, the tenth included. True once a try succeeded.
+bool open_clipboard_retrying(const std::function<bool()>& try_open, const std::function<void()>& pause);

@@ -61,7 +61,10 @@ Fetch fetch_release() {
   UniqueInternet session(WinHttpOpen(to_wide(agent).c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                                      WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (!session) return failure(update_text::connect_failed);
-  if (!WinHttpSetTimeouts(session.get(), timeout_ms, timeout_ms, timeout_ms, timeout_ms))
+  // Wine's WinHTTP waits for the response's headers under a time-out of its own, endless by default,
+  // where Windows takes the receive time-out: set to the same 5 s, a silent server cannot hold the check.
+  if (!WinHttpSetTimeouts(session.get(), timeout_ms, timeout_ms, timeout_ms, timeout_ms) ||
+      !set_dword_option(session.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, timeout_ms))
     return failure(update_text::timeouts_failed);
   if (!set_dword_option(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, secure_protocols))
     return failure(update_text::secure_failed);

@@ -77,6 +77,7 @@ quit_service "due pass, same release"
 # 4. A due pass that finds another version announces that one.
 serve_version 0.8.0
 make_due
+before=$(field checked)
 start_service --background
 probe shown tooltips_class32 30 || fail "due pass: no balloon for 0.8.0"
 wait_checked "$before" 10 || fail "due pass with 0.8.0: no check"

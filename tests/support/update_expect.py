@@ -4,7 +4,8 @@
   update_expect.py cache FILE EXPECT_JSON MIN_CHECKED MAX_CHECKED
       EXPECT_JSON holds "release" ([version, notes] or null), "error" (text or null), "notified".
   update_expect.py report FILE EXPECT_JSON       EXPECT_JSON: available, message, ok, version
-  update_expect.py requests LOG HOST              exactly one well-formed request for latest.json
+  update_expect.py requests LOG HOST              exactly one well-formed request for latest.json;
+      prints the time it came (Unix seconds with their fraction)
 Prints what differs on stderr and exits 1 on any difference.
 """
 import json
@@ -76,7 +77,7 @@ def check_requests(path, host):
             problems.append("unexpected header %s" % name)
     if problems:
         fail("; ".join(problems) + " in %r" % r)
-    print(int(r["time"]))
+    print(repr(r["time"]))
 
 
 def main():

@@ -2,7 +2,8 @@
 """A stand-in for the update server: HTTPS on one address, one answer for every request.
 
 The answer is set by the options: status, extra headers, body (from a file), how the body is framed
-(Content-Length, or ended by closing the connection) and how it is trickled (pieces with delays).
+(Content-Length, or ended by closing the connection) and how it is trickled (pieces with delays), or
+no answer at all; the handshake can be held back.
 Every request line and its headers are appended to the log as one JSON line. The server writes
 the ready file once it listens, and runs until it is killed.
 """
@@ -31,6 +32,10 @@ def parse_args():
     p.add_argument("--delay", type=float, default=0.0)
     p.add_argument("--tail", type=float, default=0.0)
     p.add_argument("--tls10-only", action="store_true")
+    # Seconds each connection waits, once accepted, before its TLS handshake.
+    p.add_argument("--handshake-delay", type=float, default=0.0)
+    # The request is read and logged, and never answered (the connection stays open).
+    p.add_argument("--no-answer", action="store_true")
     # An answer served at this other path (what a followed redirect would fetch).
     p.add_argument("--other-path")
     p.add_argument("--other-body-file")
@@ -74,6 +79,8 @@ def main():
             f.write(json.dumps(entry) + "\n")
 
     def serve(raw):
+        if args.handshake_delay:
+            time.sleep(args.handshake_delay)
         try:
             conn = ctx.wrap_socket(raw, server_side=True)
         except (ssl.SSLError, OSError) as e:
@@ -89,6 +96,10 @@ def main():
             headers = [l.split(":", 1) for l in lines[1:] if ":" in l]
             log({"time": time.time(), "method": method, "path": path,
                  "headers": {k.strip().lower(): v.strip() for k, v in headers}})
+            if args.no_answer:
+                while conn.recv(4096):
+                    pass
+                return
             payload, status = body, args.status
             if args.other_path and path == args.other_path:
                 payload, status = other, 200

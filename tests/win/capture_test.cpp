@@ -1,8 +1,11 @@
-// capture_screen with the mouse cursor: drawn by its hotspot, left out when hidden.
+// capture_screen with the mouse cursor: drawn by its hotspot, left out when hidden; and the size limit.
+// tests/wine/capture_two_screens.sh runs the cursor test again on a virtual screen with a negative origin
+// and sets TK_EXPECT_NEGATIVE_ORIGIN, which makes sure the pointer lies left of the primary monitor.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "native/capture_win.hpp"
@@ -17,7 +20,8 @@ void pump_messages() {
   }
 }
 
-// A plain white window with the cross cursor, covering the virtual screen, pointer in its middle.
+// A plain white window with the cross cursor, covering the virtual screen, the pointer a quarter of the
+// way across it (on a monitor left of the primary one, when there is one).
 class CursorWindow {
  public:
   CursorWindow() {
@@ -33,7 +37,7 @@ class CursorWindow {
     window_ = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"cursor test", WS_POPUP | WS_VISIBLE, x, y, w, h,
                               nullptr, nullptr, wc.hInstance, nullptr);
     SetForegroundWindow(window_);
-    point_ = {x + w / 2, y + h / 2};
+    point_ = {x + w / 4, y + h / 2};
     SetCursorPos(point_.x, point_.y);
     SetCursor(wc.hCursor);
     pump_messages();
@@ -69,6 +73,11 @@ TEST(CaptureScreen, CursorIsDrawnByItsHotspotOrLeftOut) {
   if (icon.hbmMask) DeleteObject(icon.hbmMask);
   // The cross has its hotspot in its middle, not at its corner.
   ASSERT_GT(icon.xHotspot, 0u);
+
+  if (std::getenv("TK_EXPECT_NEGATIVE_ORIGIN")) {
+    ASSERT_LT(GetSystemMetrics(SM_XVIRTUALSCREEN), 0);
+    ASSERT_LT(info.ptScreenPos.x, 0) << "the pointer is on the monitor left of the primary one";
+  }
 
   const auto without = capture_screen(false);
   const auto with = capture_screen(true);
@@ -106,6 +115,24 @@ TEST(CaptureScreen, PictureIsTheVirtualScreenAndOpaque) {
   EXPECT_EQ(picture->width, static_cast<std::uint32_t>(GetSystemMetrics(SM_CXVIRTUALSCREEN)));
   EXPECT_EQ(picture->height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYVIRTUALSCREEN)));
   for (std::size_t i = 3; i < picture->pixels.size(); i += 4) ASSERT_EQ(picture->pixels[i], 255) << i;
+}
+
+TEST(CaptureScreen, SizeLimitIsAHundredMillionPixels) {
+  struct Case {
+    std::int32_t width, height;
+    bool supported;
+  };
+  for (const Case c : {Case{10000, 10000, true}, Case{1, 100'000'000, true}, Case{1280, 800, true}, Case{1, 1, true},
+                       Case{10001, 10000, false}, Case{10000, 10001, false}, Case{1, 100'000'001, false},
+                       Case{65536, 65536, false} /* 0 in 32 bits */, Case{46341, 46341, false} /* negative */,
+                       Case{0, 600, false}, Case{800, 0, false}, Case{-800, -600, false}})
+    EXPECT_EQ(capture_size_supported(c.width, c.height), c.supported) << c.width << " x " << c.height;
+  // Refused before anything is made; a picture at the limit itself would take 800 MB and many seconds.
+  for (const ScreenRect r : {ScreenRect{0, 0, 10001, 10000}, ScreenRect{-800, 0, 10000, 10001}, ScreenRect{0, 0, 0, 0}}) {
+    const auto result = capture_screen_rect(r, false);
+    ASSERT_FALSE(result) << r.width << " x " << r.height;
+    EXPECT_EQ(result.error(), "Desteklenmeyen ekran boyutu");
+  }
 }
 
 }  // namespace

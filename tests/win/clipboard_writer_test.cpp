@@ -352,27 +352,67 @@ TEST(CopyImageToClipboard, HeldByAnotherProcessGivesTheBusyTextAfterTenTriesAndT
   EXPECT_EQ(placed_formats(), (std::vector<UINT>{CF_UNICODETEXT}));
 }
 
+TEST(OpenClipboardRetrying, TriesAtMostTenTimesWithAPauseAfterEveryFailure) {
+  struct Case {
+    int succeeds_at;  // the try that would succeed; 0: none
+    bool opened;
+    int tries, pauses;
+  };
+  for (const Case c : {Case{1, true, 1, 0}, Case{2, true, 2, 1}, Case{10, true, 10, 9}, Case{11, false, 10, 10},
+                       Case{0, false, 10, 10}}) {
+    int tries = 0, pauses = 0;
+    const bool opened = open_clipboard_retrying([&] { return ++tries == c.succeeds_at; }, [&] { ++pauses; });
+    EXPECT_EQ(opened, c.opened) << "success at try " << c.succeeds_at;
+    EXPECT_EQ(tries, c.tries) << "success at try " << c.succeeds_at;
+    EXPECT_EQ(pauses, c.pauses) << "success at try " << c.succeeds_at;
+  }
+}
+
+std::string utf8(const std::wstring& w) {
+  std::string out(WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), nullptr, 0, nullptr, nullptr), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.c_str(), int(w.size()), out.data(), int(out.size()), nullptr, nullptr);
+  return out;
+}
+
+// The system's own words for a Win32 error code.
+std::string message_of(DWORD code) {
+  wchar_t buffer[512] = {};
+  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
+                                 512, nullptr);
+  std::wstring text(buffer, n);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
+  return utf8(text);
+}
+
 TEST(CopyImageToClipboard, BadInputReturnsItsTextAndLeavesTheClipboardAlone) {
   TempDir dir;
   const fs::path blocker = dir.path() / "blocker";
   std::ofstream(blocker) << "a file where a folder would go";
+  // What the file system itself says to each of the two failures.
+  std::error_code no_folder;
+  fs::create_directories(blocker / "sub", no_folder);
+  ASSERT_TRUE(no_folder);
+  HANDLE opened = CreateFileW(dir.path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  const DWORD folder_as_file = GetLastError();
+  ASSERT_EQ(opened, INVALID_HANDLE_VALUE);
   struct Case {
     const char* name;
     RgbaBuffer picture;
     fs::path path;
-    const char* prefix;
+    std::string prefix;
   };
   const Case cases[] = {
       {"zero-sized picture", RgbaBuffer(0, 0), dir.path() / "empty" / "x.png", "PNG kodlanamadı"},
       {"zero width", RgbaBuffer(0, 4), dir.path() / "empty" / "x.png", "PNG kodlanamadı"},
-      {"folder cannot be created", test_picture(), blocker / "sub" / "x.png", ""},
-      {"file is a folder", test_picture(), dir.path(), ""},
+      {"folder cannot be created", test_picture(), blocker / "sub" / "x.png", no_folder.message()},
+      {"file is a folder", test_picture(), dir.path(), message_of(folder_as_file)},
   };
   for (const Case& c : cases) {
     put_previous_text(L"önceki");
     const auto result = copy_image_to_clipboard(c.picture, c.path, true, false);
     ASSERT_FALSE(result) << c.name;
-    EXPECT_FALSE(result.error().empty()) << c.name;
+    ASSERT_FALSE(c.prefix.empty()) << c.name;
     EXPECT_EQ(result.error().rfind(c.prefix, 0), 0u) << c.name << ": " << result.error();
     EXPECT_EQ(clipboard_text(), L"önceki") << c.name;
     EXPECT_EQ(placed_formats(), (std::vector<UINT>{CF_UNICODETEXT})) << c.name;

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,9 +96,69 @@ TEST(CoverVirtualScreenTwoScreens, SpansEveryMonitor) {
   EXPECT_EQ(show(ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top}), show(all));
 }
 
-TEST(EnableDpiAwareness, MakesTheProcessPerMonitorAware) {
+// Puts `replacement` in place of an imported function in this executable's import table, for as long
+// as it lives; the function it replaced is `original()`.
+class ImportPatch {
+ public:
+  ImportPatch(const char* dll, const char* function, void* replacement) {
+    auto* base = reinterpret_cast<std::uint8_t*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* d = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); d->Name; ++d) {
+      if (_stricmp(reinterpret_cast<const char*>(base + d->Name), dll) != 0) continue;
+      auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + d->OriginalFirstThunk);
+      auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + d->FirstThunk);
+      for (; names->u1.AddressOfData; ++names, ++slots) {
+        if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+        const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+        if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), function) != 0) continue;
+        slot_ = &slots->u1.Function;
+        original_ = *slot_;
+        write(reinterpret_cast<ULONG_PTR>(replacement));
+        return;
+      }
+    }
+  }
+  ~ImportPatch() {
+    if (slot_) write(original_);
+  }
+  ImportPatch(const ImportPatch&) = delete;
+  ImportPatch& operator=(const ImportPatch&) = delete;
+  bool found() const { return slot_ != nullptr; }
+  void* original() const { return reinterpret_cast<void*>(original_); }
+
+ private:
+  void write(ULONG_PTR value) {
+    DWORD old = 0;
+    VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &old);
+    *slot_ = value;
+    VirtualProtect(slot_, sizeof *slot_, old, &old);
+  }
+  ULONG_PTR* slot_ = nullptr;
+  ULONG_PTR original_ = 0;
+};
+
+std::vector<DPI_AWARENESS_CONTEXT> dpi_calls;
+BOOL(WINAPI* real_set_dpi)(DPI_AWARENESS_CONTEXT) = nullptr;
+BOOL WINAPI recording_set_dpi(DPI_AWARENESS_CONTEXT context) {
+  dpi_calls.push_back(context);
+  return real_set_dpi(context);
+}
+
+// Wine 8 knows no V2 context: it refuses -4, and the process stays per-monitor V1 as Wine starts it, so
+// the awareness read back tells nothing there. The call is watched at the import table instead; where
+// the system knows V2, the process's context is compared as well.
+TEST(EnableDpiAwareness, AsksForPerMonitorVersion2) {
+  ImportPatch patch("user32.dll", "SetProcessDpiAwarenessContext", reinterpret_cast<void*>(&recording_set_dpi));
+  ASSERT_TRUE(patch.found());
+  real_set_dpi = reinterpret_cast<BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT)>(patch.original());
+  dpi_calls.clear();
   enable_dpi_awareness();
-  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
+  ASSERT_EQ(dpi_calls.size(), 1u);
+  EXPECT_EQ(dpi_calls[0], DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  if (IsValidDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2))
+    EXPECT_TRUE(AreDpiAwarenessContextsEqual(GetThreadDpiAwarenessContext(), DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2));
 }
 
 }  // namespace

@@ -143,15 +143,21 @@ TEST(UpdateLive, NotifierAnnouncesOnceToTheServiceWindow) {
   EXPECT_EQ(after_first.notified, "0.7.0");
   EXPECT_EQ(service.take_update_ready(), 1);
 
-  update_notifier_pass();  // checked just now: not due, nothing read from the server
-  EXPECT_EQ(load_cache(), after_first);
+  // Checked an hour ago: not due. A check now would move `checked` (a check within the same second as
+  // the first one would leave the record as it was, so the first check's own time tells nothing).
+  Cache hour_ago = after_first;
+  hour_ago.checked = unix_now() - 3600;
+  save_cache(hour_ago);
+  update_notifier_pass();
+  EXPECT_EQ(load_cache(), hour_ago);
 
   // A day later the same version comes back: checked again, announced no more.
-  after_first.checked -= 86400;
+  after_first.checked = unix_now() - 86400;
   save_cache(after_first);
+  const std::uint64_t due_at = unix_now();
   update_notifier_pass();
   const Cache after_second = load_cache();
-  EXPECT_GT(after_second.checked, after_first.checked);
+  EXPECT_GE(after_second.checked, due_at);
   EXPECT_EQ(after_second.notified, "0.7.0");
   EXPECT_EQ(service.take_update_ready(), 0);
 }

@@ -76,16 +76,25 @@ TEST_F(Editor, CropDragCutsThePictureAndCtrlZBringsItBack) {
 }
 
 TEST_F(Editor, UndoAndRedoButtonsAreDisabledWithAnEmptyHistory) {
-  auto undo_button = [&] {
-    return rig.locate(TOOLS, [](ImGuiWindow* w) { return label_id_under(w, int(ToolbarIcon::Undo), "Geri al · Ctrl+Z"); });
-  };
-  auto redo_button = [&] {
-    return rig.locate(TOOLS, [](ImGuiWindow* w) { return label_id_under(w, int(ToolbarIcon::Redo), "Yinele · Ctrl+Y"); });
-  };
-  const auto undo_at = undo_button();
-  const auto redo_at = redo_button();
+  auto undo_id = [](ImGuiWindow* w) { return label_id_under(w, int(ToolbarIcon::Undo), "Geri al · Ctrl+Z"); };
+  auto redo_id = [](ImGuiWindow* w) { return label_id_under(w, int(ToolbarIcon::Redo), "Yinele · Ctrl+Y"); };
+  const auto undo_at = rig.locate(TOOLS, undo_id);
+  const auto redo_at = rig.locate(TOOLS, redo_id);
   ASSERT_TRUE(undo_at);
   ASSERT_TRUE(redo_at);
+  // The toolkit still reports a disabled item as hovered, and says that it is disabled.
+  auto disabled = [&](PointF at, const std::function<ImGuiID(ImGuiWindow*)>& id_of) {
+    rig.frame({move(at)});
+    EXPECT_EQ(GImGui->HoveredId, id_of(find_window(TOOLS)));
+    const bool off = GImGui->HoveredIdDisabled;
+    rig.frame({move({-100, -100})});
+    return off;
+  };
+  // (undo disabled, redo disabled)
+  using State = std::pair<bool, bool>;
+  auto state = [&] { return State{disabled(*undo_at, undo_id), disabled(*redo_at, redo_id)}; };
+
+  EXPECT_EQ(state(), (State{true, true})) << "an empty history";
   rig.click(*undo_at);
   rig.click(*redo_at);
   EXPECT_EQ(*rig.app().image, gradient_picture(400, 300));
@@ -95,10 +104,13 @@ TEST_F(Editor, UndoAndRedoButtonsAreDisabledWithAnEmptyHistory) {
   rig.drag({m.x + 20, m.y + 20}, {m.x + 120, m.y + 90});
   const RgbaBuffer drawn = *rig.app().image;
   ASSERT_NE(drawn, gradient_picture(400, 300));
-  rig.click(*undo_button());
+  EXPECT_EQ(state(), (State{false, true})) << "one step to undo";
+  rig.click(*undo_at);
   EXPECT_EQ(*rig.app().image, gradient_picture(400, 300));
-  rig.click(*redo_button());
+  EXPECT_EQ(state(), (State{true, false})) << "one step to redo";
+  rig.click(*redo_at);
   EXPECT_EQ(*rig.app().image, drawn);
+  EXPECT_EQ(state(), (State{false, true})) << "redone";
 }
 
 TEST_F(Editor, NumberClicksStampAndCount) {

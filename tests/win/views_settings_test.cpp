@@ -179,11 +179,14 @@ TEST_F(SettingsWindow, CheckButtonWaitsForARunningCheck) {
   // Disabled: a click starts no second check.
   const auto button = rig.locate_label(SCROLL, "Denetleniyor…###check-now");
   ASSERT_TRUE(button);
+  rig.frame({move(*button)});
+  EXPECT_TRUE(GImGui->HoveredIdDisabled);
   rig.click(*button);
-  EXPECT_TRUE(app.update_rx);
 
+  // Still the running check's channel: a second check would have put its own in its place, and the
+  // first one's result would go nowhere.
   const Cache result{1700000000, Release{"0.7.0", "n"}, std::nullopt, ""};
-  ASSERT_TRUE(sender.send(result));
+  ASSERT_TRUE(sender.send(result)) << "the click started a second check";
   rig.frame();
   EXPECT_FALSE(app.update_rx);
   EXPECT_EQ(app.update_cache, result);

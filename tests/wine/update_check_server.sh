@@ -35,16 +35,21 @@ prior='{"checked":1000,"release":{"version":"0.6.1","notes":"önceki"},"error":n
 kept='["0.6.1","önceki"]'
 
 # case NAME EXPECT_ERROR(or -) EXPECT_RELEASE_JSON REQUESTED(yes/no) SERVER_OPTIONS...|none
+# With `lead=SECONDS` before it, the server holds each handshake back that long (--handshake-delay).
+# The probe's running time is left in `took_ms`.
 case_() {
-  local name=$1 error=$2 release=$3 requested=$4; shift 4
+  local name=$1 error=$2 release=$3 requested=$4 delay=${lead:-0}; shift 4
   printf '%s' "$prior" > "$cache_dir/updates.json"
   rm -f "$work/report.json"
-  if [ "$1" = none ]; then stop_server; : > "$TK_TEST_TMP/requests.log"; else start_server "$@" || { fail "$name: server"; return; }; fi
-  local before after
+  if [ "$1" = none ]; then stop_server; : > "$TK_TEST_TMP/requests.log"
+  else start_server --handshake-delay "$delay" "$@" || { fail "$name: server"; return; }; fi
+  local before after started
   before=$(unix_time)
+  started=$(date +%s%N)
   # Any answer ends within the time-outs and the 20 s body limit; a hang shows as exit 124.
   (cd "$work" && timeout 60 "$TK_WINE_RUN" "$TK_EXE" --update-probe "$work/report.json" >"$work/out" 2>"$work/err")
   rc=$? out=$(cat "$work/out") err=$(cat "$work/err")
+  took_ms=$((($(date +%s%N) - started) / 1000000))
   after=$(unix_time)
   expect_eq "$rc" 0 "$name: exit code"
   expect_eq "$out" "" "$name: stdout"
@@ -64,8 +69,11 @@ PY
   if [ "$requested" = yes ]; then
     local at
     at=$(expect requests "$TK_TEST_TMP/requests.log" "$TK_UPDATE_HOST") || fail "$name: requests"
-    # `checked` is the attempt's start, taken before anything was sent.
-    [ -n "$at" ] && [ -n "$checked" ] && [ "$checked" -le "$at" ] || fail "$name: checked $checked after request $at"
+    # `checked` is the attempt's start, taken before anything was sent: at least the handshake's delay
+    # before the request came (times with their fraction; `checked` is whole seconds rounded down).
+    [ -n "$at" ] && [ -n "$checked" ] &&
+      "$TK_PYTHON" -c 'import sys; sys.exit(0 if int(sys.argv[1]) <= float(sys.argv[2]) - float(sys.argv[3]) else 1)' \
+        "$checked" "$at" "$delay" || fail "$name: checked $checked not ${delay} s before the request at $at"
   elif grep -q '"method"' "$TK_TEST_TMP/requests.log" 2>/dev/null; then
     fail "$name: a request got through: $(requests)"
   fi
@@ -73,7 +81,9 @@ PY
 }
 
 n='"0.7.0","Düzeltmeler: \"kesit\" / çizim\nsatır"'
-case_ newer - "[$n]" yes --body-file "$work/newer.json"
+# The handshake held back 1.2 s: a `checked` taken after the request was sent would be at most
+# a fraction of a second before it, rounded down.
+lead=1.2 case_ newer - "[$n]" yes --body-file "$work/newer.json"
 case_ same_version - '["0.6.0",""]' yes --body-file "$work/same.json"
 case_ unframed_body - "[$n]" yes --body-file "$work/newer.json" --framing close
 case_ redirect_301 "Sürüm sunucusu yanıt vermedi" "$kept" yes --status 301 \
@@ -101,4 +111,8 @@ case_ untrusted_certificate "Sürüm sunucusuna ulaşılamadı" "$kept" no --bod
   --cert "$certs/rogue-server.pem" --key "$certs/rogue-server.key"
 case_ tls10_only "Sürüm sunucusuna ulaşılamadı" "$kept" no --body-file "$work/newer.json" --tls10-only
 case_ nothing_listening "Sürüm sunucusuna ulaşılamadı" "$kept" no none
+# A server that takes the request and never answers: the 5 s receive time-out ends the wait, long before
+# the 30 s that WinHTTP would wait by itself.
+case_ no_answer "Sürüm sunucusuna ulaşılamadı" "$kept" yes --body-file "$work/newer.json" --no-answer
+[ "$took_ms" -ge 4500 ] && [ "$took_ms" -le 15000 ] || fail "no_answer: the probe took $took_ms ms, not about 5 s"
 finish
