@@ -7,6 +7,10 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -52,6 +56,34 @@ std::string system_text(DWORD code) {
   std::string out(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
   return out;
+}
+
+// Renames `temp` over `target`. With POSIX semantics (Windows 10 1709 and later, NTFS) a target that is
+// open with delete sharing, as our own readers open it, is replaced too; the classic rename refuses any
+// open target, so it is only the fall-back where the system does not know the flag.
+// FileRenameInfoEx, which these headers declare only for newer targets than ours.
+constexpr auto file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+bool rename_over(const fs::path& temp, const fs::path& target) {
+  FileHandle file(CreateFileW(temp.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.h == INVALID_HANDLE_VALUE) return false;
+  std::error_code ec;
+  const std::wstring name = fs::absolute(target, ec).wstring();
+  if (ec) return false;
+  const std::size_t name_bytes = name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + name_bytes + sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(info->FileName, name.c_str(), name_bytes + sizeof(wchar_t));
+  if (SetFileInformationByHandle(file.h, file_rename_info_ex, info, static_cast<DWORD>(buffer.size()))) return true;
+  const DWORD error = GetLastError();
+  if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) return false;
+  CloseHandle(file.h);
+  file.h = INVALID_HANDLE_VALUE;
+  return MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 bool held_by_another(DWORD code) {
@@ -104,7 +136,7 @@ std::expected<void, std::string> replace_file(const fs::path& temp, const fs::pa
     }
   }
   for (int attempt = 1;; ++attempt) {
-    if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+    if (rename_over(temp, target)) return {};
     const DWORD error = GetLastError();
     if (!held_by_another(error) || attempt == replace_tries) return std::unexpected(with_path(system_text(error), target));
     std::this_thread::sleep_for(replace_pause);
