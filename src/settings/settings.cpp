@@ -1,20 +1,14 @@
 #include "settings/settings.hpp"
 
-#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#if defined(_WIN32)
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
+#include "native/shared_file.hpp"
+#include "settings/json_input.hpp"
 
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -50,7 +44,9 @@ std::optional<json> parse_strict(std::string_view bytes) {
   // The library would skip a byte-order mark; the file format does not allow one.
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
   if (!nesting_within_limit(bytes)) return std::nullopt;
-  json value = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false,
+  const auto input = json_library_input(bytes);
+  if (!input) return std::nullopt;
+  json value = json::parse(input->begin(), input->end(), nullptr, /*allow_exceptions=*/false,
                            /*ignore_comments=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;
@@ -159,32 +155,6 @@ void clamp(Settings& s) {
   if (s.delay > 10) s.delay = 10;
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  try {
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-  } catch (const std::exception&) {
-    return std::nullopt;  // a read error mid-file: treated like no file
-  }
-}
-
-unsigned long process_id() {
-#if defined(_WIN32)
-  return static_cast<unsigned long>(_getpid());
-#else
-  return static_cast<unsigned long>(getpid());
-#endif
-}
-
-std::string error_text(const std::error_code& ec, const fs::path& path) {
-  return ec.message() + " (" + reinterpret_cast<const char*>(path.u8string().c_str()) + ")";
-}
-
 }  // namespace
 
 std::string_view capture_key_name(CaptureKey key) {
@@ -241,7 +211,7 @@ std::string settings_text(const Settings& s) {
 }
 
 Settings load_settings_from(const fs::path& dir) {
-  const auto bytes = read_file(dir / "settings.json");
+  const auto bytes = read_shared(dir / "settings.json");
   if (!bytes) {
     Settings s;
     clamp(s);
@@ -250,37 +220,27 @@ Settings load_settings_from(const fs::path& dir) {
   return parse_settings(*bytes);
 }
 
-std::expected<void, std::string> replace_file(const fs::path& target, std::string_view bytes) {
-  fs::path temp = target;
-  temp += ".tmp-" + std::to_string(process_id());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return std::unexpected(error_text(std::error_code(errno, std::generic_category()), temp));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      const std::error_code ec(errno, std::generic_category());
-      out.close();
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return std::unexpected(error_text(ec, temp));
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return std::unexpected(error_text(ec, target));
-  }
-  return {};
+void remove_stale_temp_files(const fs::path& dir) {
+  remove_stale_temps(dir, settings_temp_prefix, "");
+  remove_stale_temps(dir, "updates-", ".tmp");
 }
+
+std::string settings_temp_name() { return std::string(settings_temp_prefix) + std::to_string(current_process_id()); }
 
 std::expected<void, std::string> save_settings_to(const fs::path& dir, const Settings& settings) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return std::unexpected(error_text(ec, dir));
-  return replace_file(dir / "settings.json", settings_text(settings));
+  if (ec) return std::unexpected(ec.message() + " (" + reinterpret_cast<const char*>(dir.u8string().c_str()) + ")");
+  remove_stale_temp_files(dir);
+  // Through a temporary file and a rename, so a reader in the other process sees the old file or the
+  // new one whole, and a failed write leaves the old file as it was.
+  const fs::path temp = dir / settings_temp_name();
+  auto replaced = replace_file(temp, dir / "settings.json", settings_text(settings));
+  if (!replaced) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+  }
+  return replaced;
 }
 
 Settings load_settings() { return load_settings_from(settings_dir()); }

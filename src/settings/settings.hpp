@@ -41,6 +41,9 @@ std::expected<void, std::string> save_settings_to(const std::filesystem::path& d
 Settings parse_settings(std::string_view bytes);
 std::string settings_text(const Settings& settings);
 
-// Writes bytes to `target` through a temporary file beside it and a rename over it, so a reader sees the
-// old file or the new one whole, and a failed write leaves the old file as it was.
-std::expected<void, std::string> replace_file(const std::filesystem::path& target, std::string_view bytes);
+// "settings.json.tmp-" + this process's id: where a save writes before its rename.
+inline constexpr std::string_view settings_temp_prefix = "settings.json.tmp-";
+std::string settings_temp_name();
+// Removes what ended processes left between writing and renaming (settings.json.tmp-<pid>,
+// updates-<pid>.tmp); every save of the folder does this first.
+void remove_stale_temp_files(const std::filesystem::path& dir);

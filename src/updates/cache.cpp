@@ -1,14 +1,8 @@
 #include "updates/cache.hpp"
 
-#include <fstream>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <process.h>
-#else
-#include <unistd.h>
-#endif
-
+#include "native/shared_file.hpp"
 #include "settings/settings.hpp"
 #include "updates/strict_json.hpp"
 #include "updates/texts.hpp"
@@ -77,25 +71,6 @@ struct Field {
 constexpr Field fields[] = {
     {"checked", convert_checked}, {"release", convert_release}, {"error", convert_error},
     {"notified", convert_notified}};
-
-unsigned long process_id() {
-#if defined(_WIN32)
-  return static_cast<unsigned long>(_getpid());
-#else
-  return static_cast<unsigned long>(getpid());
-#endif
-}
-
-// At most `limit` + 1 bytes, so an oversized file is seen without reading all of it.
-std::optional<std::string> read_head(const fs::path& path, std::size_t limit) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes(limit + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return std::nullopt;
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
 
 }  // namespace
 
@@ -173,10 +148,11 @@ std::string cache_text(const Cache& cache) {
   return out;
 }
 
-std::string cache_temp_name() { return "updates-" + std::to_string(process_id()) + ".tmp"; }
+std::string cache_temp_name() { return "updates-" + std::to_string(current_process_id()) + ".tmp"; }
 
 Cache load_cache_from(const fs::path& dir) {
-  const auto bytes = read_head(dir / "updates.json", cache_file_limit);
+  // One byte past the limit, so an oversized file is seen without reading all of it.
+  const auto bytes = read_shared(dir / "updates.json", cache_file_limit + 1);
   if (!bytes) return Cache{};
   return parse_cache(*bytes).value_or(Cache{});
 }
@@ -185,17 +161,10 @@ void save_cache_to(const fs::path& dir, const Cache& cache) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return;
-  const std::string text = cache_text(cache);
-  const fs::path temp = dir / cache_temp_name();
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) return;
-  }
-  // On failure the temporary file stays; the next save of this process id overwrites it.
-  fs::rename(temp, dir / "updates.json", ec);
+  remove_stale_temp_files(dir);
+  // On failure the temporary file stays; the next save of this process overwrites it, and the first save
+  // of the folder after this process has ended removes it.
+  (void)replace_file(dir / cache_temp_name(), dir / "updates.json", cache_text(cache));
 }
 
 Cache load_cache() { return load_cache_from(settings_dir()); }

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "settings/json_input.hpp"
+
 namespace {
 
 using nlohmann::json;
@@ -122,10 +124,10 @@ bool JsonValue::has_unique_names() const {
 std::optional<JsonValue> parse_json_strict(std::string_view bytes, int kept_levels) {
   // The library would quietly skip a byte-order mark; neither file format allows one.
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
-  // The library's lexer takes a NUL byte for the end of the input; it is never valid JSON anyway.
-  if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
+  const auto input = json_library_input(bytes);
+  if (!input) return std::nullopt;
   ShallowBuilder builder(kept_levels);
-  const bool ok = json::sax_parse(bytes.begin(), bytes.end(), &builder, json::input_format_t::json,
+  const bool ok = json::sax_parse(input->begin(), input->end(), &builder, json::input_format_t::json,
                                   /*strict=*/true, /*ignore_comments=*/false);
   if (!ok) return std::nullopt;
   return builder.take();

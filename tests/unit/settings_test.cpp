@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -112,6 +113,23 @@ std::vector<LoadCase> load_cases() {
       {"nesting_129_rejected", "{\"schema\": 3, \"wsl\": true, \"x\": " + std::string(128, '[') +
                                    std::string(128, ']') + "}",
        defaults},
+      {"nul_after_the_value_gives_defaults", std::string("{\"schema\": 3, \"wsl\": true}") + '\0', defaults},
+      {"nul_then_text_gives_defaults", std::string("{\"schema\": 3, \"wsl\": true}") + '\0' + "{\"x\": 1}", defaults},
+      // A number beyond the double range is valid JSON: skipped, it decides nothing; read, its type does.
+      {"huge_number_in_other_member_loads", R"({"schema": 3, "wsl": true, "x": 1e400, "y": [-1E+999, {"z": 2e308}]})",
+       [](Settings& s) { s.wsl = true; }},
+      {"huge_integer_in_other_member_loads", "{\"schema\": 3, \"wsl\": true, \"x\": -" + std::string(400, '9') + "}",
+       [](Settings& s) { s.wsl = true; }},
+      {"tiny_number_in_other_member_loads", R"({"schema": 3, "wsl": true, "x": 1e-400})", [](Settings& s) { s.wsl = true; }},
+      {"huge_number_in_width_rejects", R"({"schema": 3, "wsl": true, "width": 1e400})", defaults},
+      {"huge_integer_in_delay_rejects", "{\"schema\": 3, \"wsl\": true, \"delay\": " + std::string(400, '9') + "}",
+       defaults},
+      {"huge_number_in_color_rejects", R"({"schema": 3, "wsl": true, "color": [1, 2, 3, 1e400]})", defaults},
+      {"huge_number_as_flag_rejects", R"({"schema": 3, "wsl": 1e400})", defaults},
+      {"huge_schema_is_legacy_and_rejects", R"({"schema": 1e400, "terminal": true, "wsl": true})", defaults},
+      {"malformed_huge_number_still_rejects", R"({"schema": 3, "wsl": true, "x": 01e400})", defaults},
+      {"huge_number_inside_a_string_is_text", R"({"schema": 3, "wsl": true, "x": "1e400 \" 1e400"})",
+       [](Settings& s) { s.wsl = true; }},
       {"brackets_inside_strings_do_not_nest",
        "{\"schema\": 3, \"wsl\": true, \"x\": \"" + std::string(500, '[') + "\\\"{\"}",
        [](Settings& s) { s.wsl = true; }},
@@ -209,17 +227,50 @@ TEST(SaveSettings, FailedWriteLeavesThePreviousFileWhole) {
   previous.delay = 5;
   ASSERT_TRUE(save_settings_to(dir.path(), previous));
   const std::string before = read_bytes(dir.path() / "settings.json");
-  // settings.json itself replaced by a folder: the new text cannot be moved over it.
-  std::filesystem::rename(dir.path() / "settings.json", dir.path() / "kept.json");
+  // A folder where this process's temporary file would go: the new text cannot be written.
+  std::filesystem::create_directories(dir.path() / settings_temp_name() / "inner");
+  const auto result = save_settings_to(dir.path(), Settings{});
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().find(settings_temp_name()), std::string::npos) << result.error();
+  EXPECT_EQ(read_bytes(dir.path() / "settings.json"), before);
+  EXPECT_EQ(load_settings_from(dir.path()), previous);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"settings.json", settings_temp_name()}));
+}
+
+TEST(SaveSettings, TargetThatCannotBeReplacedIsReportedAndNoTemporaryFileStays) {
+  TempDir dir;
+  // settings.json is a folder with something in it: the rename fails.
   std::filesystem::create_directories(dir.path() / "settings.json" / "inner");
   const auto result = save_settings_to(dir.path(), Settings{});
   ASSERT_FALSE(result);
-  EXPECT_FALSE(result.error().empty());
-  EXPECT_EQ(read_bytes(dir.path() / "kept.json"), before);
-  // No temporary file is left behind.
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-    EXPECT_TRUE(entry.path().filename() == "settings.json" || entry.path().filename() == "kept.json")
-        << entry.path();
+  EXPECT_NE(result.error().find("settings.json"), std::string::npos) << result.error();
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "settings.json" / "inner"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// Temporary files that an ended process left between writing and renaming go with the next save of the
+// folder; this process's own and every other name stay.
+TEST(SaveSettings, RemovesStaleTemporaryFilesOfEndedProcessesOnly) {
+  // No process has this id: above any id the systems hand out.
+  const std::string dead = "4294967290";
+  const std::vector<std::string> stale = {"settings.json.tmp-" + dead, "updates-" + dead + ".tmp"};
+  const std::vector<std::string> kept = {
+      "settings.json.tmp-", "settings.json.tmp-12ab", "settings.json.tmp--5", "settings.json.tmp-+5",
+      "updates-.tmp", "updates-" + dead + ".tmp.bak", "updates-" + dead, "other-" + dead + ".tmp",
+      "settings.json.bak-" + dead};
+  TempDir dir;
+  for (const auto& name : stale) write_bytes(dir.path() / name, "half");
+  for (const auto& name : kept) write_bytes(dir.path() / name, "other");
+  // This process's own temporary file is not stale: a folder in its place makes this save fail.
+  std::filesystem::create_directories(dir.path() / settings_temp_name() / "inner");
+  EXPECT_FALSE(save_settings_to(dir.path(), Settings{}));
+  for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(dir.path() / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(read_bytes(dir.path() / name), "other") << name;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / settings_temp_name() / "inner"));
 }
 
 TEST(SaveSettings, ReplacesAnExistingFileWhole) {

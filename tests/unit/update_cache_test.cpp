@@ -104,6 +104,16 @@ std::vector<LoadCase> load_cases() {
       {"deep_skipped_member", "{\"x\":" + std::string(2000, '[') + std::string(2000, ']') + ",\"checked\":9}",
        make_cache(9, {}, {}, "")},
       {"deep_unclosed", std::string(20000, '['), std::nullopt},
+      // A number beyond the double range is valid JSON: skipped, it decides nothing; read, its type does.
+      {"huge_number_skipped", R"({"checked":5,"x":1e400,"y":[-1E+999,{"z":2e308}]})", make_cache(5, {}, {}, "")},
+      {"huge_integer_skipped", "{\"x\":" + std::string(400, '9') + ",\"checked\":5}", make_cache(5, {}, {}, "")},
+      {"huge_number_beside_the_release", R"({"release":{"version":"0.7.0","size":1e400,"notes":"n"}})",
+       make_cache(0, Release{"0.7.0", "n"}, {}, "")},
+      {"checked_huge_number", R"({"checked":1e400})", std::nullopt},
+      {"checked_huge_integer", "{\"checked\":" + std::string(400, '9') + "}", std::nullopt},
+      {"notified_huge_number", R"({"checked":5,"notified":1e400})", std::nullopt},
+      {"array_huge_number", R"([5,null,1e400])", std::nullopt},
+      {"malformed_huge_number", R"({"checked":5,"x":1.e400})", std::nullopt},
   };
 }
 
@@ -198,6 +208,19 @@ TEST(UpdateCacheSave, FailedRenameLeavesTheTemporaryFile) {
   save_cache_to(dir.path(), make_cache(3, {}, {}, ""));
   EXPECT_TRUE(fs::is_directory(dir.path() / "updates.json" / "keep"));
   EXPECT_EQ(read_bytes(dir.path() / cache_temp_name()), cache_text(make_cache(3, {}, {}, "")));
+}
+
+TEST(UpdateCacheSave, RemovesStaleTemporaryFilesOfEndedProcesses) {
+  TempDir dir;
+  const std::string dead = "4294967290";  // above any process id the systems hand out
+  write_bytes(dir.path() / ("updates-" + dead + ".tmp"), "half");
+  write_bytes(dir.path() / ("settings.json.tmp-" + dead), "half");
+  write_bytes(dir.path() / ("updates-" + dead + ".tmp.x"), "other");
+  save_cache_to(dir.path(), make_cache(4, {}, {}, ""));
+  EXPECT_FALSE(fs::exists(dir.path() / ("updates-" + dead + ".tmp")));
+  EXPECT_FALSE(fs::exists(dir.path() / ("settings.json.tmp-" + dead)));
+  EXPECT_EQ(read_bytes(dir.path() / ("updates-" + dead + ".tmp.x")), "other");
+  EXPECT_EQ(load_cache_from(dir.path()), make_cache(4, {}, {}, ""));
 }
 
 TEST(UpdateCacheSave, FolderThatCannotBeMadeWritesNothing) {

@@ -56,6 +56,13 @@ TEST(UpdateRelease, ParseTable) {
       {"html", "<html>404</html>", bad(unreadable)},
       {"invalid_utf8", "{\"version\":\"0.7.0\",\"notes\":\"\xFF\"}", bad(unreadable)},
       {"lone_surrogate", R"({"version":"0.7.0","notes":"\udc00"})", bad(unreadable)},
+      // A number beyond the double range is valid JSON: skipped, it decides nothing; read, its type does.
+      {"huge_number_skipped", R"({"version":"0.7.0","size":1e400,"notes":"n","x":[-1E+999]})", Release{"0.7.0", "n"}},
+      {"huge_integer_skipped", "{\"size\":" + std::string(400, '9') + ",\"version\":\"0.7.0\",\"notes\":\"n\"}",
+       Release{"0.7.0", "n"}},
+      {"version_huge_number", R"({"version":1e400,"notes":""})", bad(unreadable)},
+      {"array_with_huge_number", R"(["0.7.0",1e400])", bad(unreadable)},
+      {"malformed_huge_number", R"({"version":"0.7.0","notes":"","size":-01e400})", bad(unreadable)},
       {"two_part_version", release_json("0.7", ""), bad(invalid)},
       {"beta_version", release_json("0.7.0-beta", ""), bad(invalid)},
       {"notes_4000", release_json("0.7.0", std::string(4000, 'n')), Release{"0.7.0", std::string(4000, 'n')}},

@@ -1,0 +1,179 @@
+// settings.json and updates.json shared between processes on Windows: another program holding the file
+// open while a save replaces it, our own readers during saves, and what an ended process left.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "../unit/test_dirs.hpp"
+#include "settings/settings.hpp"
+#include "updates/cache.hpp"
+#include "win_paths.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// tests/win/helper/file_holder.cpp: holds PATH open without delete sharing for some milliseconds.
+class FileHolder {
+ public:
+  FileHolder(const fs::path& path, DWORD milliseconds) {
+    static int counter = 0;
+    const std::wstring ready_name =
+        L"Local\\tk-file-holder-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, ready_name.c_str());
+    std::wstring line = L"\"" + env_path("TK_BUILD") + L"\\file_holder.exe\" \"" + path.wstring() + L"\" " +
+                        std::to_wstring(milliseconds) + L" " + ready_name;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process_)) {
+      ADD_FAILURE() << "file_holder.exe did not start";
+      return;
+    }
+    HANDLE both[2] = {ready_, process_.hProcess};
+    holding_ = WaitForMultipleObjects(2, both, FALSE, 20000) == WAIT_OBJECT_0;
+  }
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+  ~FileHolder() {
+    if (process_.hProcess) {
+      if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 99);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    if (ready_) CloseHandle(ready_);
+  }
+
+  // The file is open in the holder (or, with path "-", the holder has started).
+  bool holding() const { return holding_; }
+  DWORD id() const { return process_.dwProcessId; }
+  // Waits until the holder has ended; its exit code (0: it held the file and let it go).
+  DWORD wait() {
+    DWORD code = 99;
+    WaitForSingleObject(process_.hProcess, 30000);
+    GetExitCodeProcess(process_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  HANDLE ready_ = nullptr;
+  PROCESS_INFORMATION process_{};
+  bool holding_ = false;
+};
+
+Settings with_delay(std::uint32_t delay) {
+  Settings s;
+  s.delay = delay;
+  return s;
+}
+
+class SharedSettingsFile : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(save_settings_to(dir_.path(), with_delay(3))); }
+  fs::path file() const { return dir_.path() / "settings.json"; }
+  std::size_t entries() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()));
+  }
+  TempDir dir_;
+};
+
+TEST_F(SharedSettingsFile, SaveWaitsOutABriefHoldOfAnotherProgram) {
+  FileHolder holder(file(), 100);
+  ASSERT_TRUE(holder.holding());
+  const auto start = std::chrono::steady_clock::now();
+  const auto saved = save_settings_to(dir_.path(), with_delay(7));
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  RecordProperty("waited_ms", static_cast<int>(waited.count()));
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(load_settings_from(dir_.path()), with_delay(7));
+  EXPECT_EQ(read_bytes(file()), settings_text(with_delay(7)));
+  EXPECT_EQ(entries(), 1u);  // no temporary file left
+  EXPECT_EQ(holder.wait(), 0u);
+}
+
+TEST_F(SharedSettingsFile, HoldLongerThanTheRetriesIsReportedAndTheOldFileStaysWhole) {
+  const std::string before = read_bytes(file());
+  FileHolder holder(file(), 3000);
+  ASSERT_TRUE(holder.holding());
+  const auto saved = save_settings_to(dir_.path(), with_delay(7));
+  ASSERT_FALSE(saved);
+  // The file system's own text, with the file's path.
+  const std::size_t path_at = saved.error().find(" (");
+  ASSERT_NE(path_at, std::string::npos) << saved.error();
+  EXPECT_GT(path_at, 0u) << saved.error();
+  EXPECT_NE(saved.error().find("settings.json)", path_at), std::string::npos) << saved.error();
+  RecordProperty("error", saved.error());
+  EXPECT_EQ(read_bytes(file()), before);
+  EXPECT_EQ(load_settings_from(dir_.path()), with_delay(3));
+  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(holder.wait(), 0u);
+  // Once the file is let go, the next save goes through.
+  ASSERT_TRUE(save_settings_to(dir_.path(), with_delay(7)));
+  EXPECT_EQ(load_settings_from(dir_.path()), with_delay(7));
+}
+
+// Wine refuses to rename over a file that any handle holds open, delete sharing or not, so a reader
+// that opens the file at the moment of the rename is waited out by the retries.
+TEST_F(SharedSettingsFile, OwnReadersDuringSavesDoNotMakeThemFail) {
+  Cache first;
+  first.checked = 1;
+  save_cache_to(dir_.path(), first);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0}, torn{0};
+  std::thread reader([&] {
+    while (!done) {
+      const Settings s = load_settings_from(dir_.path());
+      const Cache c = load_cache_from(dir_.path());
+      if (s.delay == Settings{}.delay || c.checked == 0) ++torn;  // a default record: a read that failed
+      ++reads;
+    }
+  });
+  for (std::uint32_t i = 0; i < 60; ++i) {
+    const auto saved = save_settings_to(dir_.path(), with_delay(1 + i % 9));
+    EXPECT_TRUE(saved) << i << ": " << (saved ? "" : saved.error());
+    Cache next;
+    next.checked = 2 + i;
+    save_cache_to(dir_.path(), next);
+    EXPECT_EQ(load_cache_from(dir_.path()).checked, 2 + i) << "the update cache save was lost";
+  }
+  done = true;
+  reader.join();
+  RecordProperty("reads", reads.load());
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(entries(), 2u);  // settings.json and updates.json, no temporary file
+}
+
+TEST_F(SharedSettingsFile, StaleTemporaryFilesOfEndedProcessesGoWithTheNextSave) {
+  // A running process first, so the ended one's id cannot be handed to it.
+  write_bytes(dir_.path() / "other.txt", "x");
+  FileHolder running(dir_.path() / "other.txt", 5000);
+  ASSERT_TRUE(running.holding());
+  FileHolder ended("-", 0);
+  ASSERT_TRUE(ended.holding());
+  ASSERT_EQ(ended.wait(), 0u);
+  const std::string dead = std::to_string(ended.id());
+  const std::string alive = std::to_string(running.id());
+  write_bytes(dir_.path() / ("settings.json.tmp-" + dead), "half");
+  write_bytes(dir_.path() / ("updates-" + dead + ".tmp"), "half");
+  write_bytes(dir_.path() / ("settings.json.tmp-" + alive), "in use");
+  write_bytes(dir_.path() / ("updates-" + alive + ".tmp"), "in use");
+
+  save_cache_to(dir_.path(), Cache{});
+  EXPECT_FALSE(fs::exists(dir_.path() / ("settings.json.tmp-" + dead)));
+  EXPECT_FALSE(fs::exists(dir_.path() / ("updates-" + dead + ".tmp")));
+  EXPECT_EQ(read_bytes(dir_.path() / ("settings.json.tmp-" + alive)), "in use");
+  EXPECT_EQ(read_bytes(dir_.path() / ("updates-" + alive + ".tmp")), "in use");
+
+  write_bytes(dir_.path() / ("settings.json.tmp-" + dead), "half");
+  EXPECT_TRUE(save_settings_to(dir_.path(), with_delay(7)));
+  EXPECT_FALSE(fs::exists(dir_.path() / ("settings.json.tmp-" + dead)));
+  EXPECT_EQ(read_bytes(dir_.path() / ("settings.json.tmp-" + alive)), "in use");
+}
+
+}  // namespace
