@@ -94,6 +94,7 @@ class BenchDesktop : public EditorDesktop {
                                               std::span<const std::uint8_t> bytes) override {
     return inner_->write_file(path, bytes);
   }
+  void open_address(const std::string& url) override { inner_->open_address(url); }
 
  private:
   std::unique_ptr<EditorDesktop> inner_;

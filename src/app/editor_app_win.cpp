@@ -17,6 +17,7 @@
 #include "service/logo_win.hpp"
 #include "ui/root_view_win.hpp"
 #include "ui/theme_win.hpp"
+#include "ui/view_widgets_win.hpp"
 
 namespace {
 
@@ -191,6 +192,7 @@ class WinDesktop : public EditorDesktop {
     }
     return {};
   }
+  void open_address(const std::string& url) override { open_in_browser(url); }
 
  private:
   GuiHost& host_;

@@ -88,4 +88,6 @@ class EditorDesktop {
   virtual std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) = 0;
   virtual std::expected<void, std::string> write_file(const std::filesystem::path& path,
                                                       std::span<const std::uint8_t> bytes) = 0;
+  // Asks the shell to open an address of the program's own links in the default browser.
+  virtual void open_address(const std::string& url) = 0;
 };

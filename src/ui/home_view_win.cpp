@@ -66,7 +66,7 @@ void home_column(EditorApp& app, GuiHost& host, float column) {
 
   if (const std::optional<Release> release = newer_release(app.update_cache)) {
     add_space(16.0f);
-    hyperlink(newer_release_link_text(release->version), product_page_url(), theme::body_size);
+    hyperlink(newer_release_link_text(release->version), product_page_url(), theme::body_size, *app.desktop);
   }
   add_space(16.0f);
 

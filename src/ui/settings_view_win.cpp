@@ -88,7 +88,7 @@ void update_block(EditorApp& app, GuiHost& host) {
   wrapped_label(update_status_text(app.update_cache), theme::body_size, theme::text);
   if (const std::optional<Release> release = newer_release(app.update_cache)) {
     wrapped_label(release->notes, theme::body_size, theme::text);
-    hyperlink(download_link_text(), product_page_url(), theme::body_size);
+    hyperlink(download_link_text(), product_page_url(), theme::body_size, *app.desktop);
     grey_small("İndirdiğiniz kurulumu çalıştırın; ayarlarınız korunur.");
   }
   const bool checking = app.update_rx.has_value();
@@ -154,9 +154,9 @@ void settings_view(EditorApp& app, GuiHost& host) {
   grey_small("Günde bir kez sürüm bilgisi alınır. Ekran görüntüleriniz gönderilmez.");
   update_block(app, host);
 
-  hyperlink("Tilmo Kesp · İndirme ve sürüm notları", product_page_url(), theme::body_size);
+  hyperlink("Tilmo Kesp · İndirme ve sürüm notları", product_page_url(), theme::body_size, *app.desktop);
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 8.0f);
-  hyperlink(footer_site_link_text(), web_site_url(), theme::body_size);
+  hyperlink(footer_site_link_text(), web_site_url(), theme::body_size, *app.desktop);
 
   ImGui::PopStyleVar();
 }

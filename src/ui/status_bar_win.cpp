@@ -9,11 +9,11 @@ void status_bar(EditorApp& app, GuiHost&) {
   const std::string text = app.status_text;
   row.place(label_size(text, theme::small_size));
   label(text, theme::small_size, theme::secondary_text);
-  status_footer(app.image, row);
+  status_footer(app.image, row, *app.desktop);
   row.end();
 }
 
-void status_footer(const std::optional<RgbaBuffer>& image, ViewRow& row) {
+void status_footer(const std::optional<RgbaBuffer>& image, ViewRow& row, EditorDesktop& desktop) {
   if (image) {
     const std::string size = picture_size_text(image->width, image->height);
     row.place_right(label_size(size, theme::small_size));
@@ -21,5 +21,5 @@ void status_footer(const std::optional<RgbaBuffer>& image, ViewRow& row) {
   }
   const std::string_view domain = web_site_domain();
   row.place_right(hyperlink_size(domain, theme::body_size));
-  hyperlink(domain, web_site_url(), theme::body_size);
+  hyperlink(domain, web_site_url(), theme::body_size, desktop);
 }

@@ -11,5 +11,5 @@ inline constexpr float STATUS_ROW_HEIGHT = 24.0f;
 
 // The "status-bar" panel's row; it reads only the picture and the status text.
 void status_bar(EditorApp& app, GuiHost& host);
-// The bar's right side, laid out from the row's right edge leftwards.
-void status_footer(const std::optional<RgbaBuffer>& image, ViewRow& row);
+// The bar's right side, laid out from the row's right edge leftwards; the link opens through `desktop`.
+void status_footer(const std::optional<RgbaBuffer>& image, ViewRow& row, EditorDesktop& desktop);

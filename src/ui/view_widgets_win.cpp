@@ -7,6 +7,7 @@
 
 #include <imgui_internal.h>
 
+#include "app/editor_desktop.hpp"
 #include "native/text_win.hpp"
 #include "ui/gui_host_win.hpp"
 #include "ui/widgets_win.hpp"
@@ -47,7 +48,7 @@ void wrapped_label(std::string_view text, float size, RgbaColor colour) {
 
 ImVec2 hyperlink_size(std::string_view text, float size) { return label_size(text, size); }
 
-bool hyperlink(std::string_view text, const std::string& url, float size) {
+bool hyperlink(std::string_view text, const std::string& url, float size, EditorDesktop& desktop) {
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return false;
   GuiHost& host = current_host();
@@ -72,7 +73,7 @@ bool hyperlink(std::string_view text, const std::string& url, float size) {
     ImGui::RenderNavHighlight(bb, id);
   }
   ImGui::PopFont();
-  if (clicked) open_in_browser(url);
+  if (clicked) desktop.open_address(url);
   return clicked;
 }
 

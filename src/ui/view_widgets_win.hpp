@@ -9,6 +9,8 @@
 #include "ui/fonts_win.hpp"
 #include "ui/theme.hpp"
 
+class EditorDesktop;
+
 // The toolkit's hyperlink colour.
 inline constexpr RgbaColor HYPERLINK_COLOUR = rgb(0x5AAAFF);
 // The toolkit's default combo box width.
@@ -21,9 +23,9 @@ void label(std::string_view text, float size, RgbaColor colour, FontFamily famil
 // A label wrapped at the region's right edge.
 void wrapped_label(std::string_view text, float size, RgbaColor colour);
 
-// A text that opens `url` in the default browser when clicked (primary click or keyboard activation);
-// underlined while hovered. True when clicked.
-bool hyperlink(std::string_view text, const std::string& url, float size);
+// A text that asks the desktop to open `url` in the default browser when clicked (primary click or
+// keyboard activation); underlined while hovered. True when clicked.
+bool hyperlink(std::string_view text, const std::string& url, float size, EditorDesktop& desktop);
 ImVec2 hyperlink_size(std::string_view text, float size);
 // Asks the shell to open an https address with the default browser.
 void open_in_browser(const std::string& url);

@@ -195,6 +195,45 @@ TEST(AppOverlayInput, WindowPickFollowsThePointerUntilAClick) {
   EXPECT_EQ(*f.app->selection.rect, (OverlayRect{400, 200, 600, 400}));
 }
 
+// The pick asks for the screen pixel under the pointer: the virtual screen's origin plus the pointer's
+// offset in the overlay scaled to picture pixels, truncated toward zero. The fake desktop's window is one
+// pixel at exactly that place, so any other point finds nothing and the selection stays empty.
+TEST(AppOverlayInput, WindowPickAsksForTheScreenPixelUnderThePointer) {
+  struct Case {
+    OverlayRect overlay;  // over a 480 x 300 picture
+    ScreenRect screen;
+    OverlayPoint pointer;
+    std::int32_t x, y;       // the point asked about
+    OverlayRect selection;   // the one-pixel window mapped back
+  };
+  const Case cases[] = {
+      // A second monitor left of and above the primary one: the origin is negative.
+      {{0, 0, 960, 600}, {-1920, -300, 480, 300}, {301, 99}, -1770, -251, {300, 98, 302, 100}},
+      {{0, 0, 960, 600}, {-1920, -300, 480, 300}, {959.9f, 599.9f}, -1441, -1, {958, 598, 960, 600}},
+      // An overlay not at the window's origin; 0.95 of a pixel is still the first pixel.
+      {{100, 50, 1060, 650}, {-480, -300, 480, 300}, {101.9f, 51.9f}, -480, -300, {100, 50, 102, 52}},
+      // Left of and above the overlay: toward zero, not downwards.
+      {{100, 50, 1060, 650}, {-480, -300, 480, 300}, {99, 49}, -480, -300, {100, 50, 102, 52}},
+      // Different scales across and down.
+      {{0, 0, 960, 300}, {-1920, -300, 480, 300}, {301, 99.5f}, -1770, -201, {300, 99, 302, 100}},
+      {{0, 0, 960, 600}, {1280, 0, 480, 300}, {480, 300}, 1520, 150, {480, 300, 482, 302}},
+  };
+  for (const Case& c : cases) {
+    AppFixture f;
+    Overlay o(f);
+    f.app->overlay_rect = c.overlay;
+    f.desktop->screen = c.screen;
+    f.desktop->window_under_pointer = WindowRect{c.x, c.y, c.x + 1, c.y + 1};
+    f.app->window_pick = true;
+    o.frame({input::PointerMoved{{c.pointer.x, c.pointer.y}}});
+    const std::string at = std::to_string(c.pointer.x) + "," + std::to_string(c.pointer.y);
+    EXPECT_EQ(f.log->window_points, (std::vector<std::pair<std::int32_t, std::int32_t>>{{c.x, c.y}})) << at;
+    ASSERT_TRUE(f.app->selection.rect) << at;
+    EXPECT_EQ(*f.app->selection.rect, c.selection) << at;
+    EXPECT_TRUE(f.app->window_pick);
+  }
+}
+
 TEST(AppOverlayCursor, HandlesInsideAndOutside) {
   AppFixture f;
   Overlay o(f);

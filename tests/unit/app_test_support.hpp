@@ -65,6 +65,8 @@ struct DesktopLog {
   int capture_threads = 0;
   std::vector<ClipboardCall> clipboard;
   std::vector<std::pair<std::filesystem::path, std::vector<std::uint8_t>>> writes;
+  std::vector<std::pair<std::int32_t, std::int32_t>> window_points;  // each window_at_point question
+  std::vector<std::string> addresses;                                 // each address opened in the browser
 };
 
 class FakeDesktop : public EditorDesktop {
@@ -77,6 +79,8 @@ class FakeDesktop : public EditorDesktop {
   std::optional<Sender<ServiceCommand>> command_sender;  // set by start_service
   ScreenRect screen{0, 0, 960, 600};
   ScreenRect monitor{0, 0, 960, 600};
+  // The one window on the desktop: found only for a point inside it (left and top inclusive), as
+  // window_at_point finds it, so a wrongly mapped point finds nothing.
   std::optional<WindowRect> window_under_pointer;
   std::string clipboard_error;  // non-empty: the copy fails with it
   std::uint64_t filetime = 133500000000000000ull;
@@ -121,7 +125,12 @@ class FakeDesktop : public EditorDesktop {
   }
   ScreenRect virtual_screen_rect() override { return screen; }
   ScreenRect cursor_monitor_rect() override { return monitor; }
-  std::optional<WindowRect> window_at_point(std::int32_t, std::int32_t) override { return window_under_pointer; }
+  std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) override {
+    log_->window_points.emplace_back(x, y);
+    const std::optional<WindowRect>& w = window_under_pointer;
+    if (w && w->left <= x && x < w->right && w->top <= y && y < w->bottom) return w;
+    return std::nullopt;
+  }
   void show_main_window(bool show) override { log_->main_window_shows.push_back(show); }
   void cover_virtual_screen() override { ++log_->covers; }
   std::expected<void, std::string> copy_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path,
@@ -148,6 +157,7 @@ class FakeDesktop : public EditorDesktop {
     log_->writes.emplace_back(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     return {};
   }
+  void open_address(const std::string& url) override { log_->addresses.push_back(url); }
 
  private:
   std::shared_ptr<DesktopLog> log_;

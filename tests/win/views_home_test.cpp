@@ -1,11 +1,14 @@
 // The home screen in the worker's own frame code: its texts, the delay choice, the newer-release link,
-// the hotkey warning, and the capture buttons with a real capture thread.
+// the hotkey warning, the capture buttons with a real capture thread, and every button's action on the
+// recording fake desktop.
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "app/picture_files.hpp"
 #include "ui/brand_header_win.hpp"
 #include "ui/home_view_win.hpp"
+#include "ui/toolbar_icons.hpp"
 #include "ui/view_layout.hpp"
 #include "updates/cache.hpp"
 #include "views_rig.hpp"
@@ -127,6 +130,61 @@ TEST(HomeScreen, WindowButtonPicksAWindowUnlessACaptureIsInFlight) {
   EXPECT_TRUE(rig.app().window_pick);
   ASSERT_TRUE(wait_for_picture(rig, std::chrono::seconds(10)));
   EXPECT_TRUE(rig.app().overlay_active);
+}
+
+// Each capture button, icon or text, hides the window and starts a capture thread; what arrives shows
+// which capture it was: the overlay for an area (picking a window for the window buttons), the editor
+// for the full screen.
+TEST(HomeScreen, EachCaptureButtonStartsItsCapture) {
+  const auto text = [](const char* label) {
+    return [label](ImGuiWindow* w) { return label_id(w, label); };
+  };
+  const auto icon = [](ToolbarIcon which, const char* tooltip) {
+    return [which, tooltip](ImGuiWindow* w) { return label_id_under(w, int(which), tooltip); };
+  };
+  const struct {
+    const char* name;
+    std::function<ImGuiID(ImGuiWindow*)> id;
+    bool overlay, pick;
+  } buttons[] = {
+      {"Alan seç", text("Alan seç    Print Screen"), true, false},
+      {"full-screen icon", icon(ToolbarIcon::FullScreen, "Tüm ekranı yakala"), false, false},
+      {"Tam ekran", text("Tam ekran"), false, false},
+      {"window icon", icon(ToolbarIcon::WindowCapture, "Pencere yakala"), true, true},
+      {"Pencere", text("Pencere"), true, true},
+  };
+  for (const auto& b : buttons) {
+    FakeDesktopRig r([](FakeDesktop& d) { d.capture_result = gradient_picture(320, 200); });
+    r.rig.app().capture_key = CaptureKey::PrintScreen;
+    const auto at = r.rig.locate(CENTRAL, b.id);
+    ASSERT_TRUE(at) << b.name;
+    r.rig.click(*at);
+    EXPECT_EQ(r.log->capture_threads, 1) << b.name;
+    EXPECT_EQ(r.log->main_window_shows, std::vector<bool>{false}) << b.name;
+    EXPECT_TRUE(r.rig.app().capture_rx) << b.name;
+    EXPECT_EQ(r.rig.app().window_pick, b.pick) << b.name;
+    ASSERT_TRUE(wait_for_picture(r.rig, std::chrono::seconds(10))) << b.name;
+    EXPECT_EQ(r.rig.app().overlay_active, b.overlay) << b.name;
+    EXPECT_EQ(r.rig.app().window_pick, b.pick) << b.name;
+    EXPECT_EQ(r.rig.app().image, gradient_picture(320, 200)) << b.name;
+  }
+}
+
+TEST(HomeScreen, OpenButtonLoadsTheChosenFile) {
+  const std::filesystem::path chosen = L"C:\\Resimler\\açık.png";
+  auto png = encode_for_save(gradient_picture(40, 30), SaveFormat::Png);
+  ASSERT_TRUE(png);
+  FakeDesktopRig r([&](FakeDesktop& d) {
+    d.open_choice = chosen;
+    d.files.push_back({chosen, *png});
+  });
+  const auto at = r.rig.locate_label(CENTRAL, "Dosya aç");
+  ASSERT_TRUE(at);
+  r.rig.click(*at);
+  EXPECT_EQ(r.rig.app().image, gradient_picture(40, 30));
+  EXPECT_EQ(r.rig.app().status_text, READY_TEXT);
+  EXPECT_EQ(r.log->capture_threads, 0);
+  EXPECT_FALSE(r.rig.app().overlay_active);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // The editor app as the worker builds it (its Win32 desktop, the real root view and views) on the
 // headless runner, in a settings folder of its own and with the worker's command line. Each frame runs
 // frame_logic, then root_view. A frame's texts are read back through the toolkit's text log, and an
-// item is found on screen by moving the pointer until the toolkit reports it hovered.
+// item is found on screen by moving the pointer until the toolkit reports it hovered. A rig can also be
+// built on the recording fake desktop (where a click's action is seen when it reaches the desktop), or
+// through the worker's app creator with a start-up capture.
 #include <windows.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "app/frame_logic.hpp"
 #include "ui/headless_win.hpp"
 #include "ui/root_view_win.hpp"
+#include "ui/theme_win.hpp"
 
 namespace views_rig {
 
@@ -51,21 +54,43 @@ inline ImGuiID label_id_under(ImGuiWindow* w, int pushed, std::string_view label
   return ImHashStr(label.data(), label.size(), ImHashData(&pushed, sizeof pushed, w->ID));
 }
 
+// How a rig builds its app.
+struct RigSetup {
+  float width = 1180.0f, height = 800.0f;
+  std::function<void(const std::filesystem::path& settings_folder)> prepare;
+  // The app's desktop; none: the worker's own.
+  std::function<std::unique_ptr<EditorDesktop>(GuiHost&)> desktop;
+  // Built by create_editor_app with `initial` (always on the worker's own desktop), and each frame
+  // driven through the app object the creator returns.
+  bool through_creator = false;
+  std::optional<InitialCapture> initial;
+};
+
 class Rig {
  public:
   explicit Rig(float width = 1180.0f, float height = 800.0f,
                const std::function<void(const std::filesystem::path& settings_folder)>& prepare = {})
+      : Rig(RigSetup{width, height, prepare, {}, false, std::nullopt}) {}
+  explicit Rig(RigSetup setup)
       : local_("LOCALAPPDATA", test_path_text(temp_.path())),
         args_({"TilmoKesp.exe", "--editor-worker"}),
-        runner_(width, height) {
+        runner_(setup.width, setup.height) {
     std::filesystem::create_directories(settings_folder());
-    if (prepare) prepare(settings_folder());
-    app_ = std::make_unique<EditorApp>(runner_.host().shared_context(), make_win_desktop(runner_.host()));
+    if (setup.prepare) setup.prepare(settings_folder());
+    if (setup.through_creator) {
+      worker_ = create_editor_app(runner_.host(), std::move(setup.initial));
+      app_ = &static_cast<EditorWorkerApp&>(*worker_).app();
+    } else {
+      own_ = std::make_unique<EditorApp>(runner_.host().shared_context(),
+                                         setup.desktop ? setup.desktop(runner_.host()) : make_win_desktop(runner_.host()));
+      app_ = own_.get();
+    }
     frame();
     frame();
   }
   ~Rig() {
-    app_.reset();
+    own_.reset();
+    worker_.reset();
   }
 
   EditorApp& app() { return *app_; }
@@ -74,10 +99,15 @@ class Rig {
   std::filesystem::path settings_folder() const { return temp_.path() / "Tilmo Kesp"; }
   std::filesystem::path settings_file() const { return settings_folder() / "settings.json"; }
 
-  // One frame, at `now` for the autosave.
+  // One frame, at `now` for the autosave (the creator's app object reads the clock itself).
   void frame(std::vector<InputEvent> events = {},
              std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
     runner_.run_frame(std::move(events), [&](GuiHost& h) {
+      if (worker_) {
+        worker_->frame_logic(h);
+        worker_->frame_ui(h);
+        return;
+      }
       frame_logic(*app_, h.shared_context(), h.input(), now);
       root_view(*app_, h);
       after_first_frame(*app_, h.shared_context());
@@ -186,7 +216,36 @@ class Rig {
   ScopedEnv local_;
   ScopedArgs args_;
   HeadlessRunner runner_;
-  std::unique_ptr<EditorApp> app_;
+  std::unique_ptr<App> worker_;
+  std::unique_ptr<EditorApp> own_;
+  EditorApp* app_ = nullptr;
+};
+
+// The recording fake desktop, with the real theme (the views need its fonts).
+class ThemedFakeDesktop : public FakeDesktop {
+ public:
+  ThemedFakeDesktop(std::shared_ptr<DesktopLog> log, GuiHost& host) : FakeDesktop(std::move(log)), host_(host) {}
+  void apply_theme() override {
+    FakeDesktop::apply_theme();
+    ::apply_theme(host_);
+  }
+
+ private:
+  GuiHost& host_;
+};
+
+// A rig on the fake desktop: `prepare` sets the fake up before the app is built.
+struct FakeDesktopRig {
+  explicit FakeDesktopRig(const std::function<void(FakeDesktop&)>& prepare = {})
+      : rig(RigSetup{1180.0f, 800.0f, {}, [this, prepare](GuiHost& host) {
+                       auto fake = std::make_unique<ThemedFakeDesktop>(log, host);
+                       desktop = fake.get();
+                       if (prepare) prepare(*fake);
+                       return std::unique_ptr<EditorDesktop>(std::move(fake));
+                     }, false, std::nullopt}) {}
+  std::shared_ptr<DesktopLog> log = std::make_shared<DesktopLog>();
+  FakeDesktop* desktop = nullptr;
+  Rig rig;
 };
 
 inline bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }

@@ -1,0 +1,58 @@
+// Window pick on the worker's own desktop: the overlay asks Win32 for the window under the pointer, and
+// a real window there becomes the selection.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "views_rig.hpp"
+
+namespace {
+
+using namespace views_rig;
+
+// A topmost popup of this process, shown without activation (no window manager to wait for).
+class PickTarget {
+ public:
+  PickTarget(int x, int y, int w, int h) {
+    static const ATOM atom = [] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = DefWindowProcW;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"TkPickTarget";
+      return RegisterClassW(&wc);
+    }();
+    (void)atom;
+    window_ = CreateWindowExW(WS_EX_TOPMOST, L"TkPickTarget", L"pick target", WS_POPUP, x, y, w, h, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  }
+  PickTarget(const PickTarget&) = delete;
+  PickTarget& operator=(const PickTarget&) = delete;
+  ~PickTarget() { DestroyWindow(window_); }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+TEST(WindowPick, RealWindowUnderThePointerBecomesTheSelection) {
+  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  // An overlay as large as the virtual screen: one point per screen pixel.
+  Rig rig{float(vw), float(vh)};
+  const PickTarget target(vx + 300, vy + 200, 240, 160);
+  rig.app().pending_capture = PendingCapture{RgbaBuffer(std::uint32_t(vw), std::uint32_t(vh)), ServiceCommand::Window};
+  rig.frame();
+  rig.frame();
+  ASSERT_TRUE(rig.app().overlay_active);
+  ASSERT_TRUE(rig.app().window_pick);
+  ASSERT_EQ(rig.app().overlay_rect, (OverlayRect{0, 0, float(vw), float(vh)}));
+  rig.frame({move({410, 290})});
+  ASSERT_TRUE(rig.app().selection.rect);
+  EXPECT_EQ(*rig.app().selection.rect, (OverlayRect{300, 200, 540, 360}));
+  // The click ends the pick with that window selected.
+  rig.click({539, 359});
+  EXPECT_FALSE(rig.app().window_pick);
+  EXPECT_EQ(*rig.app().selection.rect, (OverlayRect{300, 200, 540, 360}));
+}
+
+}  // namespace
