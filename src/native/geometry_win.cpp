@@ -51,7 +51,12 @@ std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) {
 HWND find_main_window() { return FindWindowW(nullptr, to_wide("Tilmo Kesp").c_str()); }
 
 void show_main_window(bool show) {
-  if (HWND window = find_main_window()) ShowWindow(window, show ? SW_RESTORE : SW_HIDE);
+  HWND window = find_main_window();
+  if (!window) return;
+  // The service window thread shows the window while the GUI thread may be waiting for it at the drop:
+  // a synchronous show from there would wait for the GUI thread and both would hang.
+  if (show) ShowWindowAsync(window, SW_RESTORE);
+  else ShowWindow(window, SW_HIDE);
 }
 
 void cover_virtual_screen() {

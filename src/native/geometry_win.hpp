@@ -28,7 +28,8 @@ std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y);
 
 // The editor's main window by its title, or null.
 HWND find_main_window();
-// true: ShowWindow(SW_RESTORE); false: ShowWindow(SW_HIDE). Nothing when there is no main window.
+// true: restores the window without waiting for its thread (ShowWindowAsync, SW_RESTORE), so that any
+// thread may call it; false: ShowWindow(SW_HIDE). Nothing when there is no main window.
 void show_main_window(bool show);
 // The main window topmost and exactly over the virtual screen. Nothing when there is no main window.
 void cover_virtual_screen();

@@ -78,7 +78,9 @@ SpawnResult spawn_editor_worker(ServiceCommand command, std::uint64_t focus) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe->c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+  // Handles inherited: the worker's standard handles are the service's, so its "Error: " line and stop
+  // messages reach the same error stream.
+  if (!CreateProcessW(exe->c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                       &startup, &info))
     return std::unexpected(last_os_error());
   AllowSetForegroundWindow(GetProcessId(info.hProcess));

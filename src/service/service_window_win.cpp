@@ -195,13 +195,6 @@ class WindowResources {
   HICON icon_ = nullptr;
 };
 
-HICON make_tray_icon(HINSTANCE instance) {
-  RgbaBuffer pixels = load_logo_icon(icon_size);
-  for (std::size_t i = 0; i + 3 < pixels.pixels.size(); i += 4) std::swap(pixels.pixels[i], pixels.pixels[i + 2]);
-  const std::vector<BYTE> and_mask(icon_size * icon_size / 8, 0);
-  return CreateIcon(instance, icon_size, icon_size, 1, 32, and_mask.data(), pixels.pixels.data());
-}
-
 void run_window(Sender<ServiceCommand> commands, Sender<ServiceStartStatus> status, SharedGuiContext ctx,
                 FocusTarget focus, bool editor, bool background, CaptureKey capture_key) {
   const wchar_t* cls = editor ? editor_service_class : desktop_service_class;
@@ -255,6 +248,13 @@ void run_window(Sender<ServiceCommand> commands, Sender<ServiceStartStatus> stat
 }
 
 }  // namespace
+
+HICON make_tray_icon(HINSTANCE instance) {
+  RgbaBuffer pixels = load_logo_icon(icon_size);
+  for (std::size_t i = 0; i + 3 < pixels.pixels.size(); i += 4) std::swap(pixels.pixels[i], pixels.pixels[i + 2]);
+  const std::vector<BYTE> and_mask(icon_size * icon_size / 8, 0);
+  return CreateIcon(instance, icon_size, icon_size, 1, 32, and_mask.data(), pixels.pixels.data());
+}
 
 CaptureKey capture_key_from_wparam(WPARAM wparam) {
   if (wparam == 1) return CaptureKey::CtrlShift2;

@@ -63,6 +63,10 @@ CaptureHotkeys register_capture_hotkeys(HWND hwnd, CaptureKey capture_key);
 // WM_SET_CAPTURE_KEY's wParam: 1 CtrlShift2, 2 F8, anything else PrintScreen.
 CaptureKey capture_key_from_wparam(WPARAM wparam);
 
+// The tray's 32 x 32 icon: the logo's pixels as BGRA with an all-zero AND mask; null when the system
+// refuses it.
+HICON make_tray_icon(HINSTANCE instance);
+
 // The tray icon's record and the new-version balloon's record for the window.
 NOTIFYICONDATAW tray_icon_data(HWND hwnd, HICON icon);
 NOTIFYICONDATAW balloon_data(HWND hwnd, std::string_view version);

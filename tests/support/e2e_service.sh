@@ -20,6 +20,23 @@ e2e_desktop() {
   xdotool mousemove 900 500
 }
 
+# The same on a display without OpenGL (no GLX): a worker cannot make its window's OpenGL context there,
+# while the desktop service, which draws nothing, runs as usual.
+e2e_desktop_without_gl() {
+  local fifo=$TK_TEST_TMP/displayfd-nogl
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -extension GLX 3>"$fifo" >/dev/null 2>&1 &
+  local pid=$!
+  local n; read -r n < "$fifo"
+  export TK_DISPLAY=":$n" DISPLAY=":$n"
+  export WINEPREFIX=$TK_TEST_TMP/prefix
+  cp -a "$TK_BUILD/wine/prefix" "$WINEPREFIX"
+  tk_on_exit "WINEPREFIX=$WINEPREFIX wineserver -k; kill $pid"
+  settings_dir="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Tilmo Kesp"
+  rm -rf "$settings_dir"
+  mkdir -p "$settings_dir"
+}
+
 # write_settings KEY=JSON...: settings.json with the defaults but these values; no update check unless asked,
 # so that a scenario never waits on a name lookup.
 write_settings() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,12 @@ TEST(ServiceHelper, DISABLED_Run) {
     write_ready(dir, std::to_string(value_of(w)) + " " + std::to_string(GetForegroundWindow() == w));
     serve_until_stop(dir);
     if (w) DestroyWindow(w);
+  } else if (mode == "inherits") {
+    // The parent's inheritable pipe end, by its value: usable here only if handles were inherited.
+    const HANDLE pipe = reinterpret_cast<HANDLE>(std::uintptr_t(std::stoull(rest)));
+    DWORD written = 0;
+    const bool wrote = WriteFile(pipe, "inherited", 9, &written, nullptr) && written == 9;
+    write_ready(dir, wrote ? "1" : "0");
   } else {
     FAIL() << "unknown helper mode " << mode;
   }

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "service/desktop_service_win.hpp"
 #include "service/find_service_window_win.hpp"
 #include "service/service_handle_win.hpp"
 #include "service/service_window_win.hpp"
@@ -292,6 +296,58 @@ TEST(ServiceMainWindow, ReturnFocusHidesTheMainWindowEvenWithoutATarget) {
   ASSERT_EQ(editor.return_focus_window(), 0u);
   editor.return_focus();
   EXPECT_TRUE(becomes(main_window.window, false));
+}
+
+// A worker started by the desktop service inherits its handles, so the worker's standard handles are the
+// service's and its error lines reach the same stream. The child is this test binary, run by
+// spawn_editor_worker with the worker's words and told by its environment to be the helper.
+TEST(ServiceSpawn, TheWorkerInheritsTheServicesHandles) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::filesystem::path dir =
+      std::filesystem::path(temp) / ("tk-spawn-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE read_end = nullptr, write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  // The child's test output goes nowhere rather than into this test's.
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, nul);
+  const std::string mode = "inherits " + std::to_string(std::uintptr_t(write_end));
+  SetEnvironmentVariableW(L"GTEST_FILTER", L"ServiceHelper.DISABLED_Run");
+  SetEnvironmentVariableW(L"GTEST_ALSO_RUN_DISABLED_TESTS", L"1");
+  SetEnvironmentVariableW(L"TK_SERVICE_HELPER_MODE", std::wstring(mode.begin(), mode.end()).c_str());
+  SetEnvironmentVariableW(L"TK_SERVICE_HELPER_DIR", dir.wstring().c_str());
+  SpawnResult worker = spawn_editor_worker(ServiceCommand::Open, 0);
+  SetEnvironmentVariableW(L"GTEST_FILTER", nullptr);
+  SetEnvironmentVariableW(L"GTEST_ALSO_RUN_DISABLED_TESTS", nullptr);
+  SetEnvironmentVariableW(L"TK_SERVICE_HELPER_MODE", nullptr);
+  SetEnvironmentVariableW(L"TK_SERVICE_HELPER_DIR", nullptr);
+  SetStdHandle(STD_OUTPUT_HANDLE, out);
+  CloseHandle(nul);
+  ASSERT_TRUE(worker.has_value());
+
+  std::string ready;
+  for (int i = 0; i < 300 && ready.empty(); ++i) {
+    std::ifstream in(dir / "ready");
+    if (!(in >> ready)) Sleep(100);
+  }
+  char got[16] = {};
+  DWORD available = 0, n = 0;
+  if (PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr) && available > 0)
+    ReadFile(read_end, got, std::min<DWORD>(available, sizeof got - 1), &n, nullptr);
+  EXPECT_EQ(ready, "1") << "the worker could not use the handle it should have inherited";
+  EXPECT_STREQ(got, "inherited");
+  for (int i = 0; i < 100 && (*worker)->poll() == WorkerProcess::Poll::Alive; ++i) Sleep(100);
+  EXPECT_EQ((*worker)->poll(), WorkerProcess::Poll::Ended);
+  CloseHandle(read_end);
+  CloseHandle(write_end);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

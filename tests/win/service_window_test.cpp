@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <variant>
 #include <vector>
 
 #include "service/find_service_window_win.hpp"
+#include "service/logo_win.hpp"
 #include "service/service_handle_win.hpp"
 #include "service/service_window_win.hpp"
 
@@ -407,6 +412,137 @@ TEST(ServiceWindow, WindowWithoutUserDataIgnoresEveryCommand) {
   EXPECT_EQ(service.commands.try_recv().error(), RecvError::Empty);
   EXPECT_EQ(ctx->repaint_requests(), 0u);
   EXPECT_FALSE(key_free(plain, vk_print));  // the real window still holds its keys
+}
+
+// A main window titled "Tilmo Kesp" whose thread stops pumping until released, as a worker's GUI thread
+// does while it waits for the service window thread at the drop.
+class StalledMainWindow {
+ public:
+  StalledMainWindow() : release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = std::thread([this, made] {
+      window_ = CreateWindowExW(0, L"STATIC", L"Tilmo Kesp", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+      SetEvent(made);
+      WaitForSingleObject(release_, INFINITE);  // not pumping: what is sent to the window waits
+      MSG m;
+      while (!done_) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      }
+      DestroyWindow(window_);
+    });
+    WaitForSingleObject(made, INFINITE);
+    CloseHandle(made);
+  }
+  StalledMainWindow(const StalledMainWindow&) = delete;
+  StalledMainWindow& operator=(const StalledMainWindow&) = delete;
+  ~StalledMainWindow() {
+    release();
+    done_ = true;
+    thread_.join();
+    CloseHandle(release_);
+  }
+  HWND window() const { return window_; }
+  void release() { SetEvent(release_); }
+
+ private:
+  HANDLE release_;
+  std::atomic<bool> done_{false};
+  HWND window_ = nullptr;
+  std::thread thread_;
+};
+
+TEST(ServiceWindow, OpenNeverWaitsForTheMainWindowsThread) {
+  const std::tuple<UINT, WPARAM, LPARAM> opens[] = {
+      {WM_SERVICE_COMMAND, 0, 0},   // Open forwarded by the desktop service
+      {WM_TRAY_NOTIFY, 1, 0x203},   // tray double click
+      {WM_TRAY_NOTIFY, 1, 0x405},   // balloon click
+  };
+  for (auto [message, wparam, lparam] : opens) {
+    StalledMainWindow main_window;
+    ASSERT_NE(main_window.window(), nullptr);
+    ASSERT_FALSE(IsWindowVisible(main_window.window()));
+    auto ctx = std::make_shared<GuiContext>();
+    ServiceHandle service = start_service(ctx, false, CaptureKey::PrintScreen, true);
+    ASSERT_NE(service.window, nullptr);
+    // The handler must answer while the main window's thread is stalled; the 5 s only tell a hang apart.
+    DWORD_PTR result = 0;
+    EXPECT_NE(SendMessageTimeoutW(service.window, message, wparam, lparam, SMTO_NORMAL, 5000, &result), 0)
+        << "message " << message << " waited for the stalled GUI thread";
+    EXPECT_EQ(service.commands.recv_for(2s), ServiceCommand::Open);
+    EXPECT_EQ(ctx->take_viewport_commands().size(), 1u);
+    // The show is not lost: it happens once the thread pumps again.
+    main_window.release();
+    bool shown = false;
+    for (int i = 0; i < 200 && !shown; ++i) {
+      shown = IsWindowVisible(main_window.window()) != FALSE;
+      if (!shown) Sleep(10);
+    }
+    EXPECT_TRUE(shown) << message;
+  }
+}
+
+// What the tray is handed: the logo's own pixels in the blue-green-red-alpha order of a 32-bit icon,
+// opaque, with an AND mask that hides nothing.
+TEST(ServiceTrayIcon, CarriesTheLogoAsOpaqueBgraPixels) {
+  const RgbaBuffer logo = load_logo_icon(32);
+  ASSERT_EQ(logo.width, 32u);
+  ASSERT_EQ(logo.height, 32u);
+  // The check below sees a colour swap only where red and blue differ.
+  std::size_t red_not_blue = 0;
+  for (std::size_t i = 0; i < logo.pixels.size(); i += 4) red_not_blue += logo.pixels[i] != logo.pixels[i + 2];
+  ASSERT_GT(red_not_blue, 100u);
+
+  HICON icon = make_tray_icon(GetModuleHandleW(nullptr));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon, &info));
+  EXPECT_TRUE(info.fIcon);
+  ASSERT_NE(info.hbmColor, nullptr);
+  BITMAP color{};
+  ASSERT_EQ(GetObjectW(info.hbmColor, sizeof color, &color), int(sizeof color));
+  EXPECT_EQ(color.bmWidth, 32);
+  EXPECT_EQ(color.bmHeight, 32);
+  EXPECT_EQ(color.bmBitsPixel, 32);
+
+  HDC dc = GetDC(nullptr);
+  BITMAPINFO top_down{};
+  top_down.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  top_down.bmiHeader.biWidth = 32;
+  top_down.bmiHeader.biHeight = -32;
+  top_down.bmiHeader.biPlanes = 1;
+  top_down.bmiHeader.biBitCount = 32;
+  top_down.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint8_t> bgra(32 * 32 * 4);
+  EXPECT_EQ(GetDIBits(dc, info.hbmColor, 0, 32, bgra.data(), &top_down, DIB_RGB_COLORS), 32);
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[2];
+  } mono{};
+  mono.header = top_down.bmiHeader;
+  mono.header.biBitCount = 1;
+  std::vector<std::uint8_t> mask(32 * 4, 0xFF);  // rows of 32 bits
+  EXPECT_EQ(GetDIBits(dc, info.hbmMask, 0, 32, mask.data(), reinterpret_cast<BITMAPINFO*>(&mono), DIB_RGB_COLORS),
+            32);
+  ReleaseDC(nullptr, dc);
+
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < bgra.size(); i += 4) {
+    const bool same = bgra[i] == logo.pixels[i + 2] && bgra[i + 1] == logo.pixels[i + 1] &&
+                      bgra[i + 2] == logo.pixels[i] && bgra[i + 3] == 255 && logo.pixels[i + 3] == 255;
+    if (!same && wrong++ < 3)
+      ADD_FAILURE() << "pixel " << i / 4 << ": BGRA " << int(bgra[i]) << "," << int(bgra[i + 1]) << ","
+                    << int(bgra[i + 2]) << "," << int(bgra[i + 3]) << " for the logo's RGBA "
+                    << int(logo.pixels[i]) << "," << int(logo.pixels[i + 1]) << "," << int(logo.pixels[i + 2])
+                    << "," << int(logo.pixels[i + 3]);
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(std::count(mask.begin(), mask.end(), std::uint8_t(0)), std::ptrdiff_t(mask.size()));
+
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  DestroyIcon(icon);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A worker's own error text reaches the error stream of the desktop service that started it: the service
+# runs with its stderr in a file, on a display without OpenGL, where every worker fails to make its window's
+# OpenGL context and ends with its "Error: " line. The line must be in the service's file, and the service
+# must carry on (the next command starts the next worker, whose line follows).
+source "$TK_SRC/tests/support/wine_lib.sh"
+source "$TK_SRC/tests/support/e2e_service.sh"
+
+e2e_desktop_without_gl 1280x800
+write_settings
+start_service
+# A worker lives only a moment here, so the service's file is watched rather than the worker itself.
+error_lines() { grep -c '^Error: OpenGL' "$TK_TEST_TMP/svc.err" 2>/dev/null; }
+wait_error_lines() {  # wait_error_lines N: up to 30 s for N lines
+  local i
+  for ((i = 0; i < 300; i++)); do [ "$(error_lines)" -ge "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+wait_error_lines 1
+expect_eq "$(error_lines)" 1 "the first worker's error lines in the service's stderr"
+kill -0 "$svc" 2>/dev/null || fail "the desktop service ended with its worker"
+
+# The next command starts the next worker, whose line follows.
+probe command TilmoKespService 0 0 || fail "Open could not be posted to the service"
+wait_error_lines 2
+expect_eq "$(error_lines)" 2 "error lines after the second worker"
+expect_eq "$(grep -v '^Error: OpenGL' "$TK_TEST_TMP/svc.err")" "" "other lines in the service's stderr"
+expect_eq "$(cat "$TK_TEST_TMP/svc.out")" "" "service stdout"
+expect_eq "$(worker_count)" 0 "workers left running"
+
+run_exe "$TK_TEST_TMP" --quit
+expect_eq "$rc" 0 "--quit exit code"
+wait_exit "$svc" 20
+expect_eq "$?" 0 "service exit code"
+end_scenario
+finish
