@@ -36,9 +36,11 @@ add_custom_command(
   COMMAND ${TK_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/make_icon.py ${CMAKE_SOURCE_DIR}/assets/logo.png ${TK_ASSET_OUT}/app.ico
   DEPENDS ${CMAKE_SOURCE_DIR}/assets/logo.png ${CMAKE_SOURCE_DIR}/scripts/make_icon.py
   VERBATIM)
+# The version comes from project() alone: the resource script and the manifest are filled in from it.
+configure_file(${CMAKE_SOURCE_DIR}/assets/app.manifest.in ${TK_ASSET_OUT}/app.manifest @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/assets/app.rc.in ${TK_ASSET_OUT}/app.rc @ONLY)
 set_source_files_properties(${TK_ASSET_OUT}/app.rc PROPERTIES OBJECT_DEPENDS
-  "${TK_ASSET_OUT}/app.ico;${CMAKE_SOURCE_DIR}/assets/app.manifest;${CMAKE_SOURCE_DIR}/assets/logo.png")
+  "${TK_ASSET_OUT}/app.ico;${TK_ASSET_OUT}/app.manifest;${CMAKE_SOURCE_DIR}/assets/logo.png")
 enable_language(RC)
 
 add_executable(TilmoKesp WIN32 ${CMAKE_SOURCE_DIR}/src/main/entry_win.cpp ${TK_ASSET_OUT}/app.rc)

@@ -19,8 +19,11 @@ constexpr std::array<RgbaColor, 5> SWATCHES{rgb(0xFA505F), rgb(0xFFC341), rgb(0x
 // Moves the cursor so an item `height` high sits centred in a row that began at `row_top`.
 void centre_in_row(float row_top, float height) { ImGui::SetCursorPosY(row_top + (ROW_HEIGHT - height) / 2.0f); }
 
-void begin_area(const char* id, PointF position) {
+// `start` is the area's size until it has fitted itself to its contents: a window without one stays
+// hidden on its first frame, and the overlay's first frame would show no header.
+void begin_area(const char* id, PointF position, ImVec2 start) {
   ImGui::SetNextWindowPos({position.x, position.y}, ImGuiCond_Always);
+  ImGui::SetNextWindowSize(start, ImGuiCond_FirstUseEver);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {10.0f, 10.0f});
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 8.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
@@ -30,8 +33,7 @@ void begin_area(const char* id, PointF position) {
   ImGui::Begin(id, nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing);
-  // A window that fits itself to its contents stays hidden on its first frame; the idle loop must not
-  // wait for the next input to show it.
+  // It fits itself to its contents a frame later; the idle loop must not wait for the next input for that.
   if (ImGui::IsWindowAppearing()) current_host().context().request_repaint();
 }
 
@@ -59,19 +61,25 @@ void row_separator() {
 }
 
 void annotation_text_field(const char* id, std::string& text, const char* hint, float width) {
+  // A text field is an inset area: the deepest background, hovered or not.
+  const ImVec4 inset = ImGui::ColorConvertU32ToFloat4(im_color(theme::extreme_bg));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, inset);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, inset);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, inset);
   ImGui::SetNextItemWidth(width);
   ImGui::InputTextWithHint(id, hint, text.data(), text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
                            text_resize, &text);
+  ImGui::PopStyleColor(3);
 }
 
 void capture_brand_area(EditorApp& app, GuiHost& host, PointF position) {
-  begin_area("capture-brand", position);
+  begin_area("capture-brand", position, {440.0f, 50.0f});
   overlay_header(app, host);
   end_area();
 }
 
 void selection_tools_area(EditorApp& app, GuiHost& host, PointF position) {
-  begin_area("selection-tools", position);
+  begin_area("selection-tools", position, {488.0f, 104.0f});
   selection_tools_view(app, host);
   end_area();
 }

@@ -8,7 +8,6 @@
 #include "main/args.hpp"
 #include "main/roles_win.hpp"
 #include "main/stop.hpp"
-#include "main/unavailable_win.hpp"
 #include "native/geometry_win.hpp"
 #include "native/text_win.hpp"
 #include "service/service_handle_win.hpp"
@@ -62,9 +61,6 @@ int wmain(int argc, wchar_t** argv) {
     // Everything below main has unwound by now (a probe's service handle included).
     write_stop_message(s.what());
     code = EXIT_STOPPED;
-  } catch (const RoleUnavailable& r) {
-    write_stderr("Error: the role " + r.role + " is not available in this build\n");
-    code = 1;
   } catch (const std::exception& e) {
     write_stop_message(e.what());
     code = EXIT_STOPPED;

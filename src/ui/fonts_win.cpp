@@ -23,6 +23,28 @@ const ImWchar* gui_glyph_ranges() {
   return ranges;
 }
 
+const ImWchar* text_glyph_ranges() {
+  static const ImWchar ranges[] = {
+      0x0020, 0x00FF,  // Basic Latin, Latin-1
+      0x0100, 0x024F,  // Latin Extended-A and -B
+      0x0370, 0x03FF,  // Greek
+      0x0400, 0x04FF,  // Cyrillic
+      0x2000, 0x206F,  // general punctuation
+      0x20A0, 0x20CF,  // currency signs
+      0x2100, 0x214F,  // letter-like symbols (№ ™)
+      0x2190, 0x21FF,  // arrows
+      0x2200, 0x22FF,  // mathematical operators
+      0x25A0, 0x25FF,  // geometric shapes
+      0x2600, 0x26FF,  // miscellaneous symbols
+      0x2700, 0x27BF,  // dingbats (✓ ✗)
+      0xFFFD, 0xFFFD,  // the replacement character
+      0,
+  };
+  return ranges;
+}
+
+const ImWchar* glyph_ranges_for(float size) { return size <= TEXT_SIZE_LIMIT ? text_glyph_ranges() : gui_glyph_ranges(); }
+
 FontDefinitions FontDefinitions::defaults() {
   FontDefinitions d;
   auto bytes = std::make_shared<const std::vector<std::uint8_t>>(dejavu_sans_ttf, dejavu_sans_ttf + dejavu_sans_ttf_size);
@@ -88,7 +110,7 @@ ImFont* add_family(ImFontAtlas& atlas, const FontDefinitions& d, const std::vect
       // The atlas only reads the bytes (it does not own them), so the const_cast is harmless.
       void* bytes = const_cast<std::uint8_t*>(data->bytes->data());
       added = atlas.AddFontFromMemoryTTF(bytes, static_cast<int>(data->bytes->size()), config.SizePixels, &config,
-                                         gui_glyph_ranges());
+                                         glyph_ranges_for(size));
     }
     if (!font) font = added;
   }

@@ -44,5 +44,11 @@ struct FontSet {
 // Font bytes stay owned by `definitions`, which must outlive the atlas contents.
 FontSet build_font_atlas(ImFontAtlas& atlas, const FontDefinitions& definitions, float pixels_per_point);
 
-// The glyph ranges every proportional font is loaded with: Latin-1, Latin Extended-A, general punctuation.
+// The glyph ranges of the proportional fonts. The program's own texts need Latin-1, Latin Extended-A and
+// general punctuation; the sizes that also show texts from outside (file names, release notes, status
+// lines: TEXT_SIZE_LIMIT points and below) add Latin Extended-B, Greek, Cyrillic, arrows and the common
+// symbols. Each font of the family gives only the glyphs it has, the first font first.
 const ImWchar* gui_glyph_ranges();
+const ImWchar* text_glyph_ranges();
+inline constexpr float TEXT_SIZE_LIMIT = 14.0f;
+const ImWchar* glyph_ranges_for(float size);

@@ -85,7 +85,9 @@ GuiHost::GuiHost(SharedGuiContext context, std::unique_ptr<TextureBackend> textu
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no window state between runs
   io.LogFilename = nullptr;
-  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NoMouseCursorChange;
+  // No keyboard navigation: its highlight would take the shortcuts away and Space or Enter would press
+  // whatever widget the arrows happened to reach. Widgets are pressed with the pointer only.
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
   set_key_map(io);
   ImGui::StyleColorsDark();
@@ -111,9 +113,7 @@ void GuiHost::set_pixels_per_point(float ppp) {
 
 bool GuiHost::widget_has_keyboard_focus() const {
   const ImGuiContext& g = *imgui_;
-  const bool editing_text = g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
-  const bool navigated = g.NavId != 0 && !g.NavDisableHighlight && g.NavWindow != nullptr;
-  return editing_text || navigated;
+  return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
 }
 
 DragSignals& GuiHost::drag_signals(ImGuiID id) {
@@ -149,7 +149,9 @@ void GuiHost::apply_event_to_imgui(const InputEvent& event) {
     mouse_pos_ = {button->pos.x, button->pos.y};
     mouse_down_[static_cast<int>(button->button)] = button->pressed;
   } else if (const auto* key = std::get_if<input::KeyEvent>(&event)) {
-    io.KeysDown[static_cast<int>(key->key)] = key->pressed;
+    // Tab means nothing here; the toolkit's tabbing (on whatever the configuration) would move into a
+    // text field or turn the width slider into one.
+    if (key->key != Key::Tab) io.KeysDown[static_cast<int>(key->key)] = key->pressed;
   } else if (const auto* text = std::get_if<input::Text>(&event)) {
     io.AddInputCharactersUTF8(text->utf8.c_str());
   } else if (const auto* wheel = std::get_if<input::Wheel>(&event)) {

@@ -90,7 +90,7 @@ class GuiHost {
   void set_fonts(FontDefinitions definitions);
   const FontDefinitions& font_definitions() const { return fonts_; }
   ImFont* font(float size, FontFamily family = FontFamily::Proportional) const { return font_set_.find(size, family); }
-  // Some widget holds the keyboard focus: a text field being edited, or a widget reached by keyboard navigation.
+  // A text field holds the keyboard focus (it is being edited): the shortcuts leave its keys to it.
   bool widget_has_keyboard_focus() const;
   // The drag state of the interaction area `id` (widgets_win.hpp's `interact`).
   DragSignals& drag_signals(ImGuiID id);

@@ -41,7 +41,7 @@ void delay_combo(EditorApp& app) {
     for (std::uint32_t choice : DELAY_CHOICES) {
       const std::string entry = delay_entry_text(choice);
       // The selected entry changes nothing; either click closes the list.
-      if (ImGui::Selectable(entry.c_str(), choice == app.delay) && choice != app.delay) app.delay = choice;
+      if (list_entry(entry, choice == app.delay) && choice != app.delay) app.delay = choice;
     }
     ImGui::EndCombo();
   }

@@ -44,9 +44,8 @@ void check_box(const char* text, bool& value) {
   const ImVec2 text_size = label_size(text, theme::body_size);
   row.place({CHECK_BOX_SIDE + style.ItemInnerSpacing.x + text_size.x, CHECK_BOX_SIDE});
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {style.FramePadding.x, (CHECK_BOX_SIDE - ImGui::GetFontSize()) / 2.0f});
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4.0f);
   ImGui::Checkbox(text, &value);
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar();
   row.end();
 }
 
@@ -57,7 +56,7 @@ void capture_key_combo(EditorApp& app) {
   if (ImGui::BeginCombo("Alan kısayolu", closed.c_str())) {
     for (CaptureKey key : CAPTURE_KEYS) {
       const std::string name(capture_key_label(key));
-      if (ImGui::Selectable(name.c_str(), key == app.capture_key) && key != app.capture_key) app.capture_key = key;
+      if (list_entry(name, key == app.capture_key) && key != app.capture_key) app.capture_key = key;
     }
     ImGui::EndCombo();
   }
@@ -73,10 +72,7 @@ void saved_captures(EditorApp& app, GuiHost& host) {
   if (!ImGui::CollapsingHeader("Terminal için kaydedilen görüntüler")) return;
   std::optional<std::filesystem::path> chosen;
   for (std::size_t i = 0; i < app.saved_captures.size(); ++i) {
-    const std::string name = file_name_text(app.saved_captures[i]);
-    ImGui::PushID(int(i));
-    if (ImGui::Button(name.c_str())) chosen = app.saved_captures[i];
-    ImGui::PopID();
+    if (whole_text_button(file_name_text(app.saved_captures[i]), int(i))) chosen = app.saved_captures[i];
   }
   if (chosen) {
     load_image_file(app, *chosen, host.shared_context());

@@ -63,7 +63,8 @@ ImGuiStyle themed_style() {
   c[ImGuiCol_WindowBg] = color(theme::window_fill);
   c[ImGuiCol_PopupBg] = color(theme::window_fill);
   c[ImGuiCol_TableRowBgAlt] = color(theme::faint_bg);
-  c[ImGuiCol_FrameBg] = c[ImGuiCol_FrameBgHovered] = c[ImGuiCol_FrameBgActive] = color(theme::extreme_bg);
+  // The fills of check boxes, combo boxes and sliders keep the toolkit's plain, hovered and pressed
+  // defaults; only text fields take the deepest background (annotation_text_field).
   c[ImGuiCol_ScrollbarBg] = color(theme::extreme_bg);
   c[ImGuiCol_TextSelectedBg] = color(theme::selection_bg);
   c[ImGuiCol_Header] = color(theme::selection_bg);

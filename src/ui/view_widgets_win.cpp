@@ -77,6 +77,42 @@ bool hyperlink(std::string_view text, const std::string& url, float size, Editor
   return clicked;
 }
 
+bool list_entry(std::string_view text, bool selected) {
+  const std::string label(text);
+  ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, {0.0f, 0.5f});
+  const bool clicked = ImGui::Selectable(label.c_str(), selected, 0, {0.0f, theme::min_widget_height});
+  ImGui::PopStyleVar();
+  if (selected) {
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    const float h = theme::selection_stroke_width / 2.0f;
+    ImGui::GetWindowDrawList()->AddRect({lo.x + h, lo.y + h}, {hi.x - h, hi.y - h}, im_color(theme::selection_stroke),
+                                        0.0f, 0, theme::selection_stroke_width);
+  }
+  return clicked;
+}
+
+bool whole_text_button(std::string_view text, int id) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (window->SkipItems) return false;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 extent = ImGui::CalcTextSize(begin_of(text), end_of(text), false);
+  const ImVec2 size{extent.x + 2.0f * style.FramePadding.x, extent.y + 2.0f * style.FramePadding.y};
+  const ImVec2 pos = window->DC.CursorPos;
+  const ImRect bb(pos, {pos.x + size.x, pos.y + size.y});
+  ImGui::PushID(id);
+  const ImGuiID item = window->GetID(begin_of(text), end_of(text));
+  ImGui::PopID();
+  ImGui::ItemSize(size, style.FramePadding.y);
+  if (!ImGui::ItemAdd(bb, item)) return false;
+  bool hovered = false, held = false;
+  const bool clicked = ImGui::ButtonBehavior(bb, item, &hovered, &held);
+  const ImGuiCol fill = held && hovered ? ImGuiCol_ButtonActive : hovered ? ImGuiCol_ButtonHovered : ImGuiCol_Button;
+  ImGui::RenderFrame(bb.Min, bb.Max, ImGui::GetColorU32(fill), true, style.FrameRounding);
+  ImGui::RenderText({bb.Min.x + style.FramePadding.x, bb.Min.y + style.FramePadding.y}, begin_of(text), end_of(text),
+                    false);
+  return clicked;
+}
+
 void open_in_browser(const std::string& url) {
   // Only the program's own https addresses come here; the shell picks the default browser.
   if (!url.starts_with("https://")) return;

@@ -23,12 +23,19 @@ void label(std::string_view text, float size, RgbaColor colour, FontFamily famil
 // A label wrapped at the region's right edge.
 void wrapped_label(std::string_view text, float size, RgbaColor colour);
 
-// A text that asks the desktop to open `url` in the default browser when clicked (primary click or
-// keyboard activation); underlined while hovered. True when clicked.
+// A text that asks the desktop to open `url` in the default browser when clicked with the primary
+// button; underlined while hovered. True when clicked.
 bool hyperlink(std::string_view text, const std::string& url, float size, EditorDesktop& desktop);
 ImVec2 hyperlink_size(std::string_view text, float size);
 // Asks the shell to open an https address with the default browser.
 void open_in_browser(const std::string& url);
+
+// An entry of an open combo box's list (a program text, its id), the widgets' minimum height high; the
+// selected one is filled and outlined (1 point, the theme's selection stroke). True when clicked.
+bool list_entry(std::string_view text, bool selected);
+// A toolkit button that shows all of `text`, "##" included (ImGui's own button would read the rest as
+// an id); its id is `text` under the pushed integer `id`. True when clicked.
+bool whole_text_button(std::string_view text, int id);
 
 // The size of text_button's frame for a label.
 ImVec2 text_button_size(std::string_view label);

@@ -11,7 +11,7 @@
 #include "ui/theme.hpp"
 #include "ui/toolbar_icons.hpp"
 
-// The toolkit's answer for a button: clicked (a primary click, or activation from the keyboard), hovered,
+// The toolkit's answer for a button: clicked (a primary click; keys press no widget), hovered,
 // and whether the pointer button is held down on it.
 struct WidgetResponse {
   bool clicked = false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A Crop drag in the editor's real window cuts the picture, and Ctrl+Z brings the whole one back: a real
-# X client pastes each state after Ctrl+C (the worker stays open: hide_after_copy is off).
+# A Crop drag in the editor's real window cuts the picture, and Ctrl+Z brings the whole one back, also
+# after keys that mean nothing there (arrows, Tab, Space, Page keys): a real X client pastes each state
+# after Ctrl+C (the worker stays open: hide_after_copy is off).
 source "$TK_SRC/tests/support/wine_lib.sh"
 source "$TK_SRC/tests/support/views_lib.sh"
 views_setup
@@ -56,6 +57,8 @@ during=$(pixels count "$views_shots/views-crop-frame.png" F3F5F7 $frame_box)
 [ $((during - before)) -gt 1000 ] || fail "crop frame while dragging: $before pixels before, $during during"
 rm -f "$views_shots/views-crop-before.png"
 
+for key in Left Down Right Up Tab space Next Prior; do xdotool key "$key"; sleep 0.2; done
+sleep 0.3
 xdotool key ctrl+z
 sleep 0.5
 expect_eq "$(paste_size undone "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}")" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "the picture after Ctrl+Z"

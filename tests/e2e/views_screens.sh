@@ -2,7 +2,8 @@
 # The editor's views as a user sees them, saved for a person to look at: the home screen (with the
 # desktop service running, so the hotkey is registered), the home screen with a newer release cached and
 # the hotkey warning (a worker without a desktop service), the editor with a capture and the Text tool
-# chosen, and the settings window with every section (saved captures, a newer release), top and bottom.
+# chosen, and the settings window with every section (saved captures, one of them named in Cyrillic with
+# "##" in its name, a newer release), top and bottom, and with a check box under the pointer.
 source "$TK_SRC/tests/support/wine_lib.sh"
 source "$TK_SRC/tests/support/views_lib.sh"
 views_setup
@@ -51,10 +52,20 @@ mkdir -p "$settings/Captures"
 for t in 1765000000000000000 1765000100000000000 1765000200000000000; do
   /usr/bin/convert -size 64x48 xc:'#5AAAFF' "$settings/Captures/Tilmo-$t.png"
 done
+/usr/bin/convert -size 64x48 xc:'#46D2A0' "$settings/Captures/Tilmo-Снимок экрана ##1.png"
 views_oracle
 start_worker --initial open
 click_control gear
 shot settings-top
+# A check box under the pointer shows it: its row differs from the row left alone.
+box=$(oracle_at box_cursor)
+pointer_to ${box% *} ${box#* }
+sleep 0.6
+shot_as_is settings-box-hovered
+row="1180x24+0+$((${box#* } - 12))"
+/usr/bin/convert "$views_shots/views-settings-top.png" -crop "$row" +repage "$TK_TEST_TMP/row-idle.png"
+/usr/bin/convert "$views_shots/views-settings-box-hovered.png" -crop "$row" +repage "$TK_TEST_TMP/row-hovered.png"
+[ "$(pixel_diff "$TK_TEST_TMP/row-idle.png" "$TK_TEST_TMP/row-hovered.png")" -gt 100 ] || fail "settings: no hover feedback on a check box"
 scroll_settings 20
 click_control saved_header
 scroll_settings 20

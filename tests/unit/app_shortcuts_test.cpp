@@ -146,11 +146,30 @@ TEST(AppEditorShortcuts, DroppedFilesAndCtrlKeys) {
   editor_shortcuts(*f.app, f.ctx, dropped, true);  // opened although a text field has the focus
   EXPECT_EQ(f.app->image, gradient_picture(6, 6));
 
-  editor_shortcuts(*f.app, f.ctx, keys({Key::C, Key::S, Key::N}, CTRL), true);  // all reach the field
+  // While a text field has the focus every Ctrl key reaches the field: the picture, its history, the
+  // clipboard and the disk stay as they are. Without the focus the same keys act.
+  const RgbaBuffer older = gradient_picture(3, 3), newer = gradient_picture(4, 4);
+  f.app->undo_stack = {older};
+  f.app->redo_stack = {newer};
+  f.desktop->save_choice = std::filesystem::path("saved.png");
+  f.app->hide_after_copy = false;
+  for (const Key k : {Key::Z, Key::Y, Key::C, Key::S, Key::N}) {
+    editor_shortcuts(*f.app, f.ctx, keys({k}, CTRL), true);
+    EXPECT_EQ(f.app->image, gradient_picture(6, 6)) << int(k);
+    EXPECT_EQ(f.app->undo_stack.size(), 1u) << int(k);
+    EXPECT_EQ(f.app->redo_stack.size(), 1u) << int(k);
+  }
   EXPECT_TRUE(f.log->clipboard.empty());
+  EXPECT_TRUE(f.log->writes.empty());
   EXPECT_FALSE(f.app->capture_rx);
 
-  f.app->hide_after_copy = false;
+  editor_shortcuts(*f.app, f.ctx, keys({Key::Z}, CTRL), false);
+  EXPECT_EQ(f.app->image, older);
+  editor_shortcuts(*f.app, f.ctx, keys({Key::Y}, CTRL), false);
+  EXPECT_EQ(f.app->image, gradient_picture(6, 6));
+  editor_shortcuts(*f.app, f.ctx, keys({Key::S}, CTRL), false);
+  ASSERT_EQ(f.log->writes.size(), 1u);
+  EXPECT_EQ(f.log->writes[0].first, std::filesystem::path("saved.png"));
   editor_shortcuts(*f.app, f.ctx, keys({Key::C}, CTRL), false);
   EXPECT_EQ(f.log->clipboard.size(), 1u);
   editor_shortcuts(*f.app, f.ctx, keys({Key::Escape, Key::Enter}), false);

@@ -1,5 +1,6 @@
-// The root view in the headless runner: which areas the overlay shows and where, the palette, the
-// header's cancel button, the text field's focus against Escape and Ctrl+C, and the editor branch's
+// The root view in the headless runner: which areas the overlay shows and where, what its first frame
+// draws, the header's texts and buttons, the palette and the actions, the focus rule (only a text field
+// being edited takes the shortcuts; keys without a meaning change nothing), and the editor branch's
 // dropped files, settings window and autosave wake-up.
 #include <gtest/gtest.h>
 
@@ -13,14 +14,20 @@
 #include "ui/headless_win.hpp"
 #include "ui/root_view_win.hpp"
 #include "ui/theme_win.hpp"
+#include "ui/widgets_win.hpp"
+#include "views_rig.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using views_rig::drawn_text;
+using views_rig::drew_colour_in;
 
 InputEvent move(float x, float y) { return input::PointerMoved{{x, y}}; }
 InputEvent press(float x, float y, bool down) { return input::PointerButtonEvent{{x, y}, PointerButton::Primary, down, {}}; }
 InputEvent key(Key k, Modifiers m = {}) { return input::KeyEvent{k, true, false, m}; }
+InputEvent key_up(Key k, Modifiers m = {}) { return input::KeyEvent{k, false, false, m}; }
+const Modifiers CTRL{false, true, false, true};
 
 struct RootView : ::testing::Test {
   HeadlessRunner runner;
@@ -51,7 +58,36 @@ struct RootView : ::testing::Test {
     frame();
     frame();
   }
+  // A key pressed and let go, and a frame after it.
+  void tap(Key k, Modifiers m = {}) {
+    frame({key(k, m)});
+    frame({key_up(k, m)});
+    frame();
+  }
+  // Where the toolkit reports the item `id` of window `name` hovered, scanning the row at height `y`.
+  std::optional<PointF> locate(const char* name, ImGuiID id, float y) {
+    ImGuiWindow* w = area(name);
+    if (!w) return std::nullopt;
+    const auto hovered_at = [&](float x) {
+      frame({move(x, y)});
+      return GImGui->HoveredId == id;
+    };
+    for (float x = w->Pos.x + 1; x < w->Pos.x + w->Size.x; x += 3) {
+      if (!hovered_at(x)) continue;
+      float right = x;
+      while (hovered_at(right + 1)) ++right;
+      frame({move(-100, -100)});
+      return PointF{(x + right) / 2, y};  // the middle of the hovered span
+    }
+    return std::nullopt;
+  }
 };
+
+// The id of an icon button as widgets_win.cpp makes it: its tooltip under its icon's number.
+ImGuiID icon_id(ImGuiWindow* w, ToolbarIcon icon, std::string_view tooltip) {
+  const int pushed = int(icon);
+  return ImHashStr(tooltip.data(), tooltip.size(), ImHashData(&pushed, sizeof pushed, w->ID));
+}
 
 TEST_F(RootView, OverlayAreasAndTheirPlaces) {
   f.desktop->monitor = {0, 0, 960, 600};
@@ -83,6 +119,159 @@ TEST_F(RootView, OverlayAreasAndTheirPlaces) {
     EXPECT_EQ(f.app->overlay_tool, b.tool) << b.x;
   }
   EXPECT_EQ(*f.app->selection.rect, (OverlayRect{100, 100, 700, 400}));  // clicks on the area reach no overlay
+}
+
+TEST_F(RootView, FirstOverlayFrameDrawsTheHeaderAndItsTwoTexts) {
+  f.app->pending_capture = PendingCapture{gradient_picture(960, 600), ServiceCommand::Area};
+  frame();
+  ASSERT_TRUE(f.app->overlay_active);
+  EXPECT_EQ(drawn_text("capture-brand"), "TilmoKespEkrangörüntüsü");
+  frame();
+  EXPECT_EQ(drawn_text("capture-brand"), "TilmoKespEkrangörüntüsü");
+
+  // The tool area too is drawn on the frame the selection first has a rectangle.
+  frame({move(100, 100), press(100, 100, true)});
+  frame({move(700, 400)});
+  ASSERT_TRUE(f.app->selection.rect);
+  EXPECT_EQ(drawn_text("selection-tools"), "1Kopyala");  // the Number icon's "1" and the copy button
+  // The header has the longer hint at once; its area fits itself to it a frame later.
+  EXPECT_TRUE(drawn_text("capture-brand").starts_with("TilmoKespKenarlarıayarla"));
+  frame({press(700, 400, false)});
+  EXPECT_EQ(drawn_text("capture-brand"), "TilmoKespKenarlarıayarla·Ctrl+Cilekopyala");
+}
+
+TEST_F(RootView, OverlayUndoAndRedoButtonsFollowTheirStacks) {
+  open_overlay();
+  drag({100, 100}, {700, 400});
+  ImGuiWindow* tools = area("selection-tools");
+  ASSERT_TRUE(tools);
+  const RgbaBuffer a = gradient_picture(3, 3), b = gradient_picture(4, 4);
+  const float row = tools->Pos.y + 10 + 34 + 6 + 17;  // the middle of the actions row
+  // Disabled buttons sense no pointer, so both are found while their stacks hold something.
+  f.app->undo_stack = {a};
+  f.app->redo_stack = {b};
+  frame();
+  const auto undo_at = locate("selection-tools", icon_id(tools, ToolbarIcon::Undo, "Geri al · Ctrl+Z"), row);
+  const auto redo_at = locate("selection-tools", icon_id(tools, ToolbarIcon::Redo, "Yinele · Ctrl+Y"), row);
+  ASSERT_TRUE(undo_at && redo_at);
+  const ImU32 dimmed = im_color(theme::icon_disabled);
+  const auto button_box = [](PointF at) { return ImRect{at.x - 16, at.y - 16, at.x + 16, at.y + 16}; };
+
+  f.app->undo_stack.clear();
+  f.app->redo_stack.clear();
+  const RgbaBuffer current = *f.app->image;
+  click(*undo_at);
+  click(*redo_at);
+  EXPECT_EQ(*f.app->image, current);  // neither reacts with an empty stack
+  EXPECT_TRUE(drew_colour_in("selection-tools", dimmed, button_box(*undo_at)));
+  EXPECT_TRUE(drew_colour_in("selection-tools", dimmed, button_box(*redo_at)));
+
+  f.app->undo_stack = {a};
+  frame();
+  EXPECT_FALSE(drew_colour_in("selection-tools", dimmed, button_box(*undo_at)));
+  EXPECT_TRUE(drew_colour_in("selection-tools", dimmed, button_box(*redo_at)));
+  click(*undo_at);
+  EXPECT_EQ(*f.app->image, a);
+  ASSERT_EQ(f.app->redo_stack.size(), 1u);
+  EXPECT_TRUE(f.app->undo_stack.empty());
+  EXPECT_FALSE(drew_colour_in("selection-tools", dimmed, button_box(*redo_at)));
+  click(*redo_at);
+  EXPECT_EQ(*f.app->image, current);
+  EXPECT_EQ(f.app->undo_stack.size(), 1u);
+  EXPECT_TRUE(f.app->overlay_active);
+}
+
+TEST_F(RootView, OverlayOpenSaveAndCopyButtonsDoTheirActions) {
+  enum class Button { Open, Save, Copy };
+  for (const Button which : {Button::Open, Button::Save, Button::Copy}) {
+    RootView* t = this;
+    t->f.app->hide_after_copy = true;
+    t->f.desktop->save_choice = std::filesystem::path("cut.png");
+    t->open_overlay();
+    t->drag({100, 100}, {300, 250});
+    ImGuiWindow* tools = t->area("selection-tools");
+    ASSERT_TRUE(tools);
+    const ImGuiID id = which == Button::Open   ? icon_id(tools, ToolbarIcon::OpenInEditor, "Düzenleyicide aç · Enter")
+                       : which == Button::Save ? icon_id(tools, ToolbarIcon::Save, "Dosyaya kaydet · Ctrl+S")
+                                               : ImHashStr("Kopyala", 0, tools->ID);
+    const auto at = t->locate("selection-tools", id, tools->Pos.y + 10 + 34 + 6 + 17);
+    ASSERT_TRUE(at) << int(which);
+    const std::size_t writes = f.log->writes.size(), copies = f.log->clipboard.size();
+    t->click(*at);
+    switch (which) {
+      case Button::Open:
+        EXPECT_FALSE(f.app->overlay_active);
+        ASSERT_TRUE(f.app->image);
+        EXPECT_EQ(f.app->image->width, 200u);
+        EXPECT_EQ(f.app->image->height, 150u);
+        EXPECT_FALSE(f.app->quitting);
+        break;
+      case Button::Save:
+        ASSERT_EQ(f.log->writes.size(), writes + 1);
+        EXPECT_EQ(f.log->writes.back().first, std::filesystem::path("cut.png"));
+        EXPECT_EQ(f.log->clipboard.size(), copies);
+        break;
+      case Button::Copy:
+        ASSERT_EQ(f.log->clipboard.size(), copies + 1);
+        EXPECT_EQ(f.log->clipboard.back().image.width, 200u);
+        EXPECT_EQ(f.log->clipboard.back().image.height, 150u);
+        EXPECT_FALSE(f.app->overlay_active);
+        EXPECT_TRUE(f.app->quitting);  // a worker ends after its copy
+        break;
+    }
+    f.app->quitting = false;
+    f.app->overlay_active = false;
+  }
+}
+
+TEST_F(RootView, KeysWithoutAMeaningLeaveTheShortcutsAndPressNothing) {
+  open_overlay();
+  f.app->hide_after_copy = false;
+  drag({100, 100}, {400, 300});
+  const OverlayRect selected = *f.app->selection.rect;
+  const auto colour = f.app->color;
+  const Key keys[] = {Key::Left, Key::Down, Key::Right, Key::Up, Key::Tab, Key::Space,
+                      Key::PageDown, Key::PageUp, Key::Home, Key::End};
+  for (int round = 0; round < 3; ++round) {  // the arrows again after each Space: nothing gets pressed
+    for (const Key k : keys) {
+      tap(k);
+      EXPECT_FALSE(runner.host().widget_has_keyboard_focus()) << int(k);
+      EXPECT_EQ(*f.app->selection.rect, selected) << int(k);
+      EXPECT_EQ(f.app->overlay_tool, OVERLAY_MOVE_RESIZE) << int(k);
+      EXPECT_TRUE(f.app->overlay_active) << int(k);
+      EXPECT_EQ(f.app->color, colour) << int(k);
+    }
+  }
+  // With the text field shown, Tab does not move into it (nor into the width slider).
+  f.app->overlay_tool = std::uint8_t(Tool::Text);
+  frame();
+  for (int i = 0; i < 3; ++i) {
+    tap(Key::Tab);
+    EXPECT_FALSE(runner.host().widget_has_keyboard_focus());
+  }
+  frame({key(Key::C, CTRL)});
+  frame({key_up(Key::C, CTRL)});
+  ASSERT_EQ(f.log->clipboard.size(), 1u);
+  EXPECT_EQ(f.log->clipboard[0].image.width, 300u);
+  EXPECT_FALSE(f.app->overlay_active);
+
+  // In the editor the keys press no button either, and the shortcuts stay.
+  frame();
+  const std::size_t undo_depth = f.app->undo_stack.size();
+  const Tool tool = f.app->editor_tool;
+  const RgbaBuffer picture = *f.app->image;
+  for (int round = 0; round < 2; ++round)
+    for (const Key k : keys) tap(k);
+  EXPECT_EQ(f.app->editor_tool, tool);
+  EXPECT_FALSE(f.app->settings_open);
+  EXPECT_EQ(*f.app->image, picture);
+  EXPECT_EQ(f.app->undo_stack.size(), undo_depth);
+  EXPECT_FALSE(f.app->capture_rx);
+  EXPECT_FALSE(runner.host().widget_has_keyboard_focus());
+  EXPECT_EQ(f.log->clipboard.size(), 1u);
+  frame({key(Key::C, CTRL)});
+  frame({key_up(Key::C, CTRL)});
+  EXPECT_EQ(f.log->clipboard.size(), 2u);  // the shortcuts still work
 }
 
 TEST_F(RootView, NoToolAreaWhileAWindowIsPicked) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "updates/version.hpp"
 #include "win_paths.hpp"
 
 namespace {
@@ -53,6 +54,9 @@ TEST(Resources, ManifestAsksAsInvokerAndLongPathsAndNoDpi) {
   EXPECT_NE(manifest.find("uiAccess=\"false\""), std::string::npos);
   EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos);
   EXPECT_EQ(manifest.find("dpiAware"), std::string::npos);
+  // The assembly's version is the program's, with a zero fourth part.
+  const std::string identity = "name=\"Tilmo.TilmoKesp\" version=\"" + std::string(CURRENT_VERSION) + ".0\"";
+  EXPECT_NE(manifest.find(identity), std::string::npos) << manifest;
 }
 
 TEST(Resources, VersionBlock) {
@@ -62,8 +66,20 @@ TEST(Resources, VersionBlock) {
   ASSERT_GT(size, 0u);
   std::vector<char> block(size);
   ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
-  EXPECT_EQ(version_string(block, L"FileVersion"), L"0.6.0");
-  EXPECT_EQ(version_string(block, L"ProductVersion"), L"0.6.0");
+  // One version everywhere: the texts and the numbers of the block are the program's own.
+  const std::wstring current(CURRENT_VERSION.begin(), CURRENT_VERSION.end());
+  EXPECT_EQ(current, L"0.6.0");
+  EXPECT_EQ(version_string(block, L"FileVersion"), current);
+  EXPECT_EQ(version_string(block, L"ProductVersion"), current);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT len = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &len) && fixed);
+  const auto v = parse_version(CURRENT_VERSION);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(fixed->dwFileVersionMS, (DWORD((*v)[0]) << 16) | DWORD((*v)[1]));
+  EXPECT_EQ(fixed->dwFileVersionLS, DWORD((*v)[2]) << 16);
+  EXPECT_EQ(fixed->dwProductVersionMS, fixed->dwFileVersionMS);
+  EXPECT_EQ(fixed->dwProductVersionLS, fixed->dwFileVersionLS);
   EXPECT_EQ(version_string(block, L"CompanyName"), L"Tilmo");
   EXPECT_EQ(version_string(block, L"FileDescription"), L"Tilmo Kesp");
   EXPECT_EQ(version_string(block, L"ProductName"), L"Tilmo Kesp");

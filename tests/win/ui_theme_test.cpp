@@ -60,6 +60,26 @@ TEST_F(ThemeFonts, SegoeFromWindirGoesFirstAndDejaVuStaysBehindIt) {
   EXPECT_NE(font->FindGlyphNoFallback(u'ş'), nullptr);
 }
 
+// Texts from outside the program (file names, release notes) at the body and small sizes: Latin
+// Extended-B, Greek, Cyrillic, arrows and common symbols, from DejaVu Sans alone or from behind Segoe UI
+// (the stand-in lacks ǅ, Ѡ, ∖, ☰ and ❶: those come from DejaVu Sans behind it).
+TEST_F(ThemeFonts, TextSizesCoverGreekCyrillicArrowsAndSymbolsBehindSegoe) {
+  const ImWchar wanted[] = {u'ǅ', u'ȷ', u'Ω', u'ϰ', u'Ж', u'Ѡ', u'→', u'⇒', u'€', u'№', u'™',
+                            u'∑', u'∖', u'■', u'★', u'☰', u'✓', u'❶'};
+  for (const bool segoe : {false, true}) {
+    if (segoe) put_font(STAND_IN_FONT);
+    HeadlessRunner runner;
+    runner.host().set_fonts(theme_font_definitions(segoe ? std::optional(root()) : std::nullopt));
+    runner.run_frame({}, {});
+    ASSERT_EQ(runner.host().font_definitions().proportional.size(), segoe ? 2u : 1u);
+    for (float size : {13.0f, 14.0f}) {
+      ImFont* font = runner.host().font(size);
+      ASSERT_EQ(font->FontSize, size);
+      for (ImWchar c : wanted) EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << size << " U+" << std::hex << c;
+    }
+  }
+}
+
 TEST_F(ThemeFonts, WindirEndingInASeparatorAndEmptyWindir) {
   put_font(STAND_IN_FONT);
   EXPECT_EQ(theme_font_definitions(root() + "\\").proportional.front(), "segoe");
@@ -111,7 +131,7 @@ TEST(Theme, StyleCarriesTheThemeTable) {
     std::uint32_t rgb;
   };
   for (const ColourCase& c : {ColourCase{ImGuiCol_Text, 0xF3F5F7}, ColourCase{ImGuiCol_WindowBg, 0x15191F},
-                              ColourCase{ImGuiCol_FrameBg, 0x0B0D10}, ColourCase{ImGuiCol_TextSelectedBg, 0x37424F},
+                              ColourCase{ImGuiCol_TextSelectedBg, 0x37424F}, ColourCase{ImGuiCol_Header, 0x37424F},
                               ColourCase{ImGuiCol_Border, 0x2E353F}, ColourCase{ImGuiCol_Button, 0x15191F},
                               ColourCase{ImGuiCol_ButtonHovered, 0x2B323C},
                               ColourCase{ImGuiCol_ButtonActive, 0x3B4551}}) {
@@ -119,6 +139,12 @@ TEST(Theme, StyleCarriesTheThemeTable) {
     const ImU32 want = IM_COL32(c.rgb >> 16, (c.rgb >> 8) & 0xFF, c.rgb & 0xFF, 255);
     EXPECT_EQ(got, want) << ImGui::GetStyleColorName(c.slot);
   }
+  // Check boxes, combo boxes and sliders keep the toolkit's plain, hovered and pressed fills.
+  ImGuiStyle defaults;
+  ImGui::StyleColorsDark(&defaults);
+  for (ImGuiCol slot : {ImGuiCol_FrameBg, ImGuiCol_FrameBgHovered, ImGuiCol_FrameBgActive})
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[slot]), ImGui::ColorConvertFloat4ToU32(defaults.Colors[slot]))
+        << ImGui::GetStyleColorName(slot);
   runner.run_frame({}, {});
   EXPECT_EQ(ImGui::GetFont()->FontSize, 14.0f);  // body text
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -249,5 +250,46 @@ struct FakeDesktopRig {
 };
 
 inline bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// Whether a draw list belongs to the window `name` (or to its child window of that name).
+inline bool drawn_by(const ImDrawList* list, std::string_view name) {
+  const std::string_view owner = list->_OwnerName ? list->_OwnerName : "";
+  return owner == name || owner.find("/" + std::string(name) + "_") != std::string_view::npos;
+}
+
+// The text a window drew in the last frame, in drawing order and without blanks, read back from the
+// frame's draw data: a glyph quad's texture corners name the glyph. Empty when the window was not drawn.
+inline std::string drawn_text(std::string_view window_name) {
+  std::map<std::pair<float, float>, const ImFontGlyph*> by_corner;
+  for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
+    for (const ImFontGlyph& g : font->Glyphs)
+      if (g.Visible) by_corner.emplace(std::pair{g.U0, g.V0}, &g);
+  const ImDrawData* data = ImGui::GetDrawData();
+  std::string text;
+  for (int l = 0; data && l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    if (!drawn_by(list, window_name)) continue;
+    const auto& v = list->VtxBuffer;
+    for (int i = 0; i + 2 < v.Size; ++i) {
+      const auto found = by_corner.find({v[i].uv.x, v[i].uv.y});
+      if (found == by_corner.end() || v[i + 2].uv.x != found->second->U1 || v[i + 2].uv.y != found->second->V1) continue;
+      char utf8[5] = {};
+      ImTextCharToUtf8(utf8, found->second->Codepoint);
+      text += utf8;
+    }
+  }
+  return text;
+}
+
+// Whether the window drew a vertex of colour `c` inside `r` in the last frame.
+inline bool drew_colour_in(std::string_view window_name, ImU32 c, const ImRect& r) {
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l) {
+    if (!drawn_by(data->CmdLists[l], window_name)) continue;
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.col == c && r.Contains(v.pos)) return true;
+  }
+  return false;
+}
 
 }  // namespace views_rig

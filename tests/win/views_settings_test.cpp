@@ -2,6 +2,8 @@
 // warnings, the saved captures, the update block and the check-now button.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include "ui/view_layout.hpp"
 #include "ui/settings_view_win.hpp"
 #include "ui/status_bar_win.hpp"
+#include "ui/widgets_win.hpp"
 #include "updates/cache.hpp"
 #include "views_rig.hpp"
 
@@ -130,6 +133,107 @@ TEST_F(SettingsWindow, ChoosingF8WithoutADesktopServiceShowsBothWarnings) {
 
   rig.frame({}, app.last_settings_check + std::chrono::milliseconds(2100));
   EXPECT_EQ(load_settings_from(rig.settings_folder()).capture_key, CaptureKey::F8);
+}
+
+// Runs of vertices of one fill colour that a window drew in the last frame (a filled shape gives its
+// opaque vertices and their transparent fringe, interleaved): the box of the opaque ones and how near
+// one of them comes to the box's top-left corner (about 0.41 times the corner radius).
+struct Fill {
+  ImRect box;
+  float corner_gap;
+};
+std::vector<Fill> fills_of(std::string_view window_name, ImU32 colour) {
+  std::vector<Fill> fills;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l) {
+    if (!drawn_by(data->CmdLists[l], window_name)) continue;
+    std::vector<ImVec2> run;
+    auto close_run = [&] {
+      if (run.empty()) return;
+      ImRect box(run.front(), run.front());
+      for (const ImVec2& p : run) box.Add(p);
+      float gap = FLT_MAX;
+      for (const ImVec2& p : run) gap = std::min(gap, std::hypot(p.x - box.Min.x, p.y - box.Min.y));
+      fills.push_back({box, gap});
+      run.clear();
+    };
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer) {
+      const bool same_rgb = (v.col & ~IM_COL32_A_MASK) == (colour & ~IM_COL32_A_MASK);
+      if (!same_rgb) {
+        close_run();
+      } else if (v.col == colour) {
+        run.push_back(v.pos);
+      }
+    }
+    close_run();
+  }
+  return fills;
+}
+// The check boxes' squares among them.
+std::vector<Fill> check_box_fills(ImU32 colour) {
+  std::vector<Fill> boxes;
+  for (const Fill& f : fills_of(SCROLL, colour))
+    if (std::abs(f.box.GetWidth() - 19.0f) < 1.5f && std::abs(f.box.GetHeight() - 19.0f) < 1.5f) boxes.push_back(f);
+  return boxes;
+}
+
+TEST_F(SettingsWindow, CheckBoxesAreRoundedLikeTheOtherWidgetsAndAnswerThePointer) {
+  rig.settle();
+  const ImU32 plain = ImGui::GetColorU32(ImGuiCol_FrameBg), hovered = ImGui::GetColorU32(ImGuiCol_FrameBgHovered),
+              pressed = ImGui::GetColorU32(ImGuiCol_FrameBgActive);
+  EXPECT_NE(plain, hovered);
+  EXPECT_NE(plain, pressed);
+  EXPECT_NE(hovered, pressed);
+  const auto idle = check_box_fills(plain);
+  ASSERT_GE(idle.size(), 3u);
+  for (const Fill& f : idle) EXPECT_GT(f.corner_gap, 2.6f) << "a corner radius well below 8";
+
+  const auto box = rig.locate_label(SCROLL, "Fare imlecini görüntüye dahil et");
+  ASSERT_TRUE(box);
+  rig.frame({views_rig::move(*box)});
+  EXPECT_EQ(check_box_fills(hovered).size(), 1u);
+  EXPECT_EQ(check_box_fills(plain).size(), idle.size() - 1);
+  rig.frame({views_rig::button(*box, true)});
+  EXPECT_EQ(check_box_fills(pressed).size(), 1u);
+  rig.frame({views_rig::button(*box, false)});
+}
+
+TEST_F(SettingsWindow, CaptureKeyListEntriesHaveTheWidgetHeightAndTheSelectedOneItsOutline) {
+  rig.settle();
+  const auto combo = rig.locate_label(SCROLL, "Alan kısayolu");
+  ASSERT_TRUE(combo);
+  rig.click(*combo);
+  const auto first = rig.locate_label("##Combo_00", "Print Screen");
+  const auto second = rig.locate_label("##Combo_00", "Ctrl+Shift+2");
+  ASSERT_TRUE(first && second);
+  EXPECT_GE(second->y - first->y, 36.0f);
+  // The outline: 1 point of the selection stroke around the current key's entry only, seen where no
+  // text of the list (the same colour) reaches: the list's right quarter.
+  ImGuiWindow* list = find_window("##Combo_00");
+  ASSERT_TRUE(list);
+  const ImU32 stroke = im_color(theme::selection_stroke);
+  const auto outlined = [&](PointF entry) {
+    const float right = list->Pos.x + list->Size.x, left = right - list->Size.x / 4;
+    // Its right side, from above the entry's middle to below it.
+    return drew_colour_in("##Combo_00", stroke, ImRect{left, entry.y - 30, right, entry.y - 17}) &&
+           drew_colour_in("##Combo_00", stroke, ImRect{left, entry.y + 17, right, entry.y + 30});
+  };
+  EXPECT_TRUE(outlined(*first));
+  EXPECT_FALSE(outlined(*second));
+}
+
+TEST_F(SettingsWindow, SavedCaptureNamesShowWhole) {
+  const std::filesystem::path folder = rig.settings_folder() / "Captures";
+  rig.app().saved_captures = {folder / u8"Tilmo-Снимок ##7 Ωμέγα→ǅ.png", folder / "Tilmo-1.png"};
+  rig.scroll_settings(-30);
+  const auto header = rig.locate_label(SCROLL, "Terminal için kaydedilen görüntüler");
+  ASSERT_TRUE(header);
+  rig.click(*header);
+  rig.scroll_settings(-30);
+  rig.frame();
+  const std::string text = drawn_text(SCROLL);
+  EXPECT_TRUE(contains(text, "Tilmo-Снимок##7Ωμέγα→ǅ.png")) << text;
+  EXPECT_TRUE(contains(text, "Tilmo-1.png")) << text;
 }
 
 TEST_F(SettingsWindow, ShowsEveryFixedText) {

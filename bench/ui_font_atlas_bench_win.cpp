@@ -1,0 +1,98 @@
+// The font atlas that every editor worker builds before its first frame: its texture size and build time
+// with the glyph ranges in use, against a baseline built in the same run with the program's own Turkish
+// ranges at every size. Both with the built-in DejaVu Sans alone (a machine without Segoe UI) and with a
+// second TrueType font in front of it (DejaVu Sans Mono standing in for Segoe UI). One line per figure on
+// stderr; the times as medians of several builds, and as a ratio to the baseline.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <imgui.h>
+
+#include "ui/fonts_win.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The atlas as the program built it before the wider ranges: every size with the Turkish ranges.
+void build_baseline(ImFontAtlas& atlas, const FontDefinitions& d) {
+  atlas.Clear();
+  for (float size : PROPORTIONAL_SIZES) {
+    bool merge = false;
+    for (const std::string& name : d.proportional) {
+      for (const FontData& f : d.fonts) {
+        if (f.name != name || !f.bytes) continue;
+        ImFontConfig config;
+        config.MergeMode = merge;
+        config.SizePixels = std::round(size);
+        config.FontDataOwnedByAtlas = false;
+        config.OversampleH = size > 24.0f ? 1 : 2;
+        atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(f.bytes->data()), int(f.bytes->size()), config.SizePixels,
+                                   &config, gui_glyph_ranges());
+        merge = true;
+      }
+    }
+  }
+  ImFontConfig mono;
+  mono.SizePixels = 13.0f;
+  atlas.AddFontDefault(&mono);
+  atlas.Build();
+}
+
+struct Figure {
+  double median_ms;
+  int width, height, glyphs;
+};
+
+template <typename Build>
+Figure measure(ImFontAtlas& atlas, Build&& build) {
+  std::vector<double> ms;
+  for (int i = 0; i < 9; ++i) {
+    const auto t = Clock::now();
+    build();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  int glyphs = 0;
+  for (const ImFont* f : atlas.Fonts) glyphs += f->Glyphs.Size;
+  return {ms[ms.size() / 2], atlas.TexWidth, atlas.TexHeight, glyphs};
+}
+
+void report(const char* what, const Figure& base, const Figure& now) {
+  std::fprintf(stderr, "%s baseline: %dx%d texture, %d glyphs, %.1f ms\n", what, base.width, base.height, base.glyphs,
+               base.median_ms);
+  std::fprintf(stderr, "%s in use:   %dx%d texture, %d glyphs, %.1f ms (%.2fx the baseline's time, %.2fx its area)\n",
+               what, now.width, now.height, now.glyphs, now.median_ms, now.median_ms / base.median_ms,
+               double(now.width) * now.height / (double(base.width) * base.height));
+}
+
+}  // namespace
+
+int main() {
+  FontDefinitions alone = FontDefinitions::defaults();
+  FontDefinitions behind = alone;
+  std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (bytes->empty()) {
+    std::ifstream z("Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuSansMono.ttf", std::ios::binary);
+    bytes->assign(std::istreambuf_iterator<char>(z), std::istreambuf_iterator<char>());
+  }
+  behind.fonts.push_back({"segoe", bytes, 0});
+  behind.proportional.insert(behind.proportional.begin(), "segoe");
+
+  for (const auto& [what, d] : {std::pair{"DejaVu Sans alone:", &alone}, std::pair{"behind a first font:", &behind}}) {
+    if (d == &behind && bytes->empty()) continue;
+    ImFontAtlas base_atlas, atlas;
+    const Figure base = measure(base_atlas, [&] { build_baseline(base_atlas, *d); });
+    const Figure now = measure(atlas, [&] { (void)build_font_atlas(atlas, *d, 1.0f); });
+    report(what, base, now);
+  }
+  return 0;
+}
