@@ -2,7 +2,7 @@
 // with the glyph ranges in use, against a baseline built in the same run with the program's own Turkish
 // ranges at every size. Both with the built-in DejaVu Sans alone (a machine without Segoe UI) and with a
 // second TrueType font in front of it (DejaVu Sans Mono standing in for Segoe UI). One line per figure on
-// stderr; the times as medians of several builds, and as a ratio to the baseline.
+// stderr; the times as medians of builds taken in turns, and as a ratio to the baseline.
 #include <windows.h>
 
 #include <algorithm>
@@ -51,18 +51,30 @@ struct Figure {
   int width, height, glyphs;
 };
 
-template <typename Build>
-Figure measure(ImFontAtlas& atlas, Build&& build) {
-  std::vector<double> ms;
-  for (int i = 0; i < 9; ++i) {
-    const auto t = Clock::now();
-    build();
-    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
-  }
-  std::sort(ms.begin(), ms.end());
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+Figure figure(const ImFontAtlas& atlas, double ms) {
   int glyphs = 0;
   for (const ImFont* f : atlas.Fonts) glyphs += f->Glyphs.Size;
-  return {ms[ms.size() / 2], atlas.TexWidth, atlas.TexHeight, glyphs};
+  return {ms, atlas.TexWidth, atlas.TexHeight, glyphs};
+}
+
+// The two builds taken in turns, so that a busy machine slows both alike.
+template <typename Base, typename Now>
+std::pair<double, double> time_both(Base&& base, Now&& now) {
+  std::vector<double> a, b;
+  for (int i = 0; i < 15; ++i) {
+    auto t = Clock::now();
+    base();
+    a.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+    t = Clock::now();
+    now();
+    b.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
+  }
+  return {median(a), median(b)};
 }
 
 void report(const char* what, const Figure& base, const Figure& now) {
@@ -90,9 +102,9 @@ int main() {
   for (const auto& [what, d] : {std::pair{"DejaVu Sans alone:", &alone}, std::pair{"behind a first font:", &behind}}) {
     if (d == &behind && bytes->empty()) continue;
     ImFontAtlas base_atlas, atlas;
-    const Figure base = measure(base_atlas, [&] { build_baseline(base_atlas, *d); });
-    const Figure now = measure(atlas, [&] { (void)build_font_atlas(atlas, *d, 1.0f); });
-    report(what, base, now);
+    const auto [base_ms, now_ms] =
+        time_both([&] { build_baseline(base_atlas, *d); }, [&] { (void)build_font_atlas(atlas, *d, 1.0f); });
+    report(what, figure(base_atlas, base_ms), figure(atlas, now_ms));
   }
   return 0;
 }

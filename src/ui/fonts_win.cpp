@@ -35,8 +35,8 @@ const ImWchar* text_glyph_ranges() {
       0x2190, 0x21FF,  // arrows
       0x2200, 0x22FF,  // mathematical operators
       0x25A0, 0x25FF,  // geometric shapes
-      0x2600, 0x26FF,  // miscellaneous symbols
-      0x2700, 0x27BF,  // dingbats (✓ ✗)
+      0x2605, 0x2606,  // stars
+      0x2713, 0x2718,  // check marks and crosses
       0xFFFD, 0xFFFD,  // the replacement character
       0,
   };
@@ -100,8 +100,9 @@ ImFont* add_family(ImFontAtlas& atlas, const FontDefinitions& d, const std::vect
     config.SizePixels = std::round(size * pixels_per_point);
     config.FontNo = data->face_index;
     config.FontDataOwnedByAtlas = false;
-    // Three-times horizontal oversampling costs atlas space for nothing at large sizes.
-    config.OversampleH = size > 24.0f ? 1 : 2;
+    // Horizontal oversampling sharpens small text only; at heading sizes it would cost atlas space (and
+    // start-up time) for nothing.
+    config.OversampleH = size > TEXT_SIZE_LIMIT ? 1 : 2;
     std::snprintf(config.Name, sizeof config.Name, "%s %g", name.c_str(), static_cast<double>(size));
     ImFont* added = nullptr;
     if (builtin_bitmap) {

@@ -59,6 +59,9 @@ rm -f "$views_shots/views-crop-before.png"
 
 for key in Left Down Right Up Tab space Next Prior; do xdotool key "$key"; sleep 0.2; done
 sleep 0.3
+# Keys that mean nothing here (arrows, Tab, Space) neither change the picture nor take the shortcuts away.
+xdotool key Left Down Tab space
+sleep 0.3
 xdotool key ctrl+z
 sleep 0.5
 expect_eq "$(paste_size undone "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}")" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "the picture after Ctrl+Z"

@@ -65,7 +65,8 @@ shot_as_is settings-box-hovered
 row="1180x24+0+$((${box#* } - 12))"
 /usr/bin/convert "$views_shots/views-settings-top.png" -crop "$row" +repage "$TK_TEST_TMP/row-idle.png"
 /usr/bin/convert "$views_shots/views-settings-box-hovered.png" -crop "$row" +repage "$TK_TEST_TMP/row-hovered.png"
-[ "$(pixel_diff "$TK_TEST_TMP/row-idle.png" "$TK_TEST_TMP/row-hovered.png")" -gt 100 ] || fail "settings: no hover feedback on a check box"
+changed=$(printf '%.0f' "$(pixel_diff "$TK_TEST_TMP/row-idle.png" "$TK_TEST_TMP/row-hovered.png")" 2>/dev/null || echo 0)
+[ "$changed" -gt 100 ] || fail "settings: no hover feedback on a check box ($changed pixels changed)"
 scroll_settings 20
 click_control saved_header
 scroll_settings 20

@@ -62,10 +62,10 @@ TEST_F(ThemeFonts, SegoeFromWindirGoesFirstAndDejaVuStaysBehindIt) {
 
 // Texts from outside the program (file names, release notes) at the body and small sizes: Latin
 // Extended-B, Greek, Cyrillic, arrows and common symbols, from DejaVu Sans alone or from behind Segoe UI
-// (the stand-in lacks ǅ, Ѡ, ∖, ☰ and ❶: those come from DejaVu Sans behind it).
+// (the stand-in lacks ǅ, Ѡ and ∖: those come from DejaVu Sans behind it).
 TEST_F(ThemeFonts, TextSizesCoverGreekCyrillicArrowsAndSymbolsBehindSegoe) {
   const ImWchar wanted[] = {u'ǅ', u'ȷ', u'Ω', u'ϰ', u'Ж', u'Ѡ', u'→', u'⇒', u'€', u'№', u'™',
-                            u'∑', u'∖', u'■', u'★', u'☰', u'✓', u'❶'};
+                            u'∑', u'∖', u'■', u'★', u'✓', u'✗'};
   for (const bool segoe : {false, true}) {
     if (segoe) put_font(STAND_IN_FONT);
     HeadlessRunner runner;
