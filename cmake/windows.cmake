@@ -65,9 +65,12 @@ add_test(NAME wine_stop COMMAND ${TK_HARNESS} stop ${CMAKE_BINARY_DIR})
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine LABELS "wine;e2e")
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine LABELS "wine;e2e")
 
-add_test(NAME win_tests COMMAND win_tests --gtest_color=no)
+# Its report (win_tests.xml) names every skipped test for the summary of scripts/test.sh. TK_DISPLAY and
+# TK_WINEPREFIX, the suite's own choice of a display and prefix, start empty: the harness's.
+string(REPLACE "/" "\\" TK_WIN_TESTS_REPORT "Z:${CMAKE_BINARY_DIR}/win_tests.xml")  # as Wine names it
+add_test(NAME win_tests COMMAND win_tests --gtest_color=no "--gtest_output=xml:${TK_WIN_TESTS_REPORT}")
 set_tests_properties(win_tests PROPERTIES FIXTURES_REQUIRED wine LABELS wine RUN_SERIAL ON
-  ENVIRONMENT "TK_BUILD=${CMAKE_BINARY_DIR};TK_EXE=$<TARGET_FILE:TilmoKesp>;TK_SRC=${CMAKE_SOURCE_DIR}"
+  ENVIRONMENT "TK_BUILD=${CMAKE_BINARY_DIR};TK_EXE=$<TARGET_FILE:TilmoKesp>;TK_SRC=${CMAKE_SOURCE_DIR};TK_DISPLAY=;TK_WINEPREFIX="
   TIMEOUT 900)
 
 function(tk_script_tests label)
@@ -75,7 +78,7 @@ function(tk_script_tests label)
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME ${label}.${name} COMMAND bash ${script})
     set_tests_properties(${label}.${name} PROPERTIES FIXTURES_REQUIRED wine LABELS ${label} RUN_SERIAL ON
-      ENVIRONMENT "TK_BUILD=${CMAKE_BINARY_DIR};TK_EXE=$<TARGET_FILE:TilmoKesp>;TK_SRC=${CMAKE_SOURCE_DIR};TK_WIN_TESTS=$<TARGET_FILE:win_tests>"
+      ENVIRONMENT "TK_BUILD=${CMAKE_BINARY_DIR};TK_EXE=$<TARGET_FILE:TilmoKesp>;TK_SRC=${CMAKE_SOURCE_DIR};TK_WIN_TESTS=$<TARGET_FILE:win_tests>;TK_DISPLAY=;TK_WINEPREFIX="
       TIMEOUT 900)
   endforeach()
 endfunction()

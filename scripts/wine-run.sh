@@ -6,7 +6,8 @@ exe=$1; shift
 dir=$(cd "$(dirname "$exe")" && pwd)
 build=$dir
 while [ "$build" != / ] && [ ! -d "$build/wine" ]; do build=$(dirname "$build"); done
-# TK_DISPLAY lets a test use a display of its own (a two-screen Xvfb, say).
+# A test takes a display or a prefix of its own (a two-screen display, a copy of the prefix) only through
+# the suite's own TK_DISPLAY and TK_WINEPREFIX: the calling shell's DISPLAY and WINEPREFIX are the user's.
 export DISPLAY=${TK_DISPLAY:-$(cat "$build/wine/display")}
-export WINEPREFIX=${WINEPREFIX:-$build/wine/prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=${TK_WINEPREFIX:-$build/wine/prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 exec wine "$exe" "$@"

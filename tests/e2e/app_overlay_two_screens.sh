@@ -7,50 +7,10 @@ source "$TK_SRC/tests/support/wine_lib.sh"
 shots=$TK_BUILD/screenshots
 mkdir -p "$shots"
 
-# Xvfb's RandR has one output; Xorg's dummy driver gives a second one (as the geometry test does).
-cat > "$TK_TEST_TMP/xorg.conf" <<'CONF'
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-  Identifier "D"
-  Driver "dummy"
-  VideoRam 32000
-EndSection
-Section "Monitor"
-  Identifier "M"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-  Modeline "1024x768" 63.50 1024 1072 1176 1328 768 771 775 798
-  Modeline "800x600" 38.25 800 832 912 1024 600 603 607 624
-EndSection
-Section "Screen"
-  Identifier "S"
-  Device "D"
-  Monitor "M"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Modes "1024x768"
-    Virtual 1824 768
-  EndSubSection
-EndSection
-CONF
-fifo=$TK_TEST_TMP/displayfd
-mkfifo "$fifo"
-Xorg -displayfd 3 -config "$TK_TEST_TMP/xorg.conf" -noreset -nolisten tcp -novtswitch -sharevts \
-  -logfile "$TK_TEST_TMP/xorg.log" 3>"$fifo" >/dev/null 2>&1 &
-xorg=$!
-tk_on_exit "kill $xorg"
-read -r n < "$fifo"
-export TK_DISPLAY=":$n" DISPLAY=":$n"
-xrandr --addmode DUMMY1 800x600
-xrandr --output DUMMY1 --mode 800x600 --right-of DUMMY0
-expect_eq "$(xrandr --listmonitors | head -n 1)" "Monitors: 2" "monitors of the test display"
-export WINEPREFIX=$TK_TEST_TMP/prefix
-cp -a "$TK_BUILD/wine/prefix" "$WINEPREFIX"
-tk_on_exit "WINEPREFIX=$WINEPREFIX wineserver -k"
+# Two monitors (two_screen_display of tests/support/wine_lib.sh), the second one to the right.
+two_screen_display
+place_second_screen right-of
+own_prefix prefix
 rm -rf "$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Tilmo Kesp"
 
 # The clipboard outlives the worker only while the Wine session does, as on a user's desktop.

@@ -93,7 +93,7 @@ settings_folder() {
 # Leaves the folder's updates.json as this script found it, and the Wine processes of the namespace
 # gone, when the script ends.
 keep_update_cache() {
-  export WINEPREFIX=${WINEPREFIX:-$TK_BUILD/wine/prefix}
+  export WINEPREFIX=$TK_WINEPREFIX
   cache_dir=$(settings_folder)
   [ -n "$cache_dir" ] || { echo "no user folder in $WINEPREFIX" >&2; exit 1; }
   mkdir -p "$cache_dir"

@@ -100,7 +100,10 @@ TEST_F(SharedSettingsFile, HoldLongerThanTheRetriesIsReportedAndTheOldFileStaysW
   const std::string before = read_bytes(file());
   FileHolder holder(file(), 3000);
   ASSERT_TRUE(holder.holding());
+  const auto start = std::chrono::steady_clock::now();
   const auto saved = save_settings_to(dir_.path(), with_delay(7));
+  RecordProperty("gave_up_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - start).count()));
   ASSERT_FALSE(saved);
   // The file system's own text, with the file's path.
   const std::size_t path_at = saved.error().find(" (");
