@@ -200,8 +200,12 @@ TEST_F(DesktopService, TrayIconCarriesTheFixedTipAndGoesAtTheDrop) {
   EXPECT_EQ(tray.uCallbackMessage, 0x8001u);
   EXPECT_STREQ(tray.szTip, L"Tilmo Kesp \u00b7 Print Screen / Ctrl+Shift+2");
   EXPECT_EQ(std::wstring(tray.szTip).size() + 1, 41u);
-  // The same tip whatever the capture key.
+  // The same tip whatever the capture key: the change takes effect (F8 held, Print Screen let go) and the
+  // shell still knows the icon under the record above.
   service.set_capture_key(CaptureKey::F8);
+  EXPECT_TRUE(service.capture_hotkey_ok);
+  EXPECT_FALSE(key_free(plain, VK_F8));
+  EXPECT_TRUE(key_free(plain, vk_print));
 
   // The shell knows the icon while the window runs...
   NOTIFYICONDATAW tip_only = tray;

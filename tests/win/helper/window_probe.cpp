@@ -18,6 +18,10 @@
 //   window_probe.exe terminate CLASS CODE      ends the process owning the first window of the class with
 //                                              TerminateProcess, as a task manager would; exit 0 when done
 //   window_probe.exe owner CLASS FILE     writes the process id owning the first window of the class
+//   window_probe.exe close-while-opening CYCLES 0   workers of the desktop service closed while Open floods
+//                                         their service windows, CYCLES times (see close_while_opening)
+//   window_probe.exe responds CLASS SECONDS   exit 0 when the first window of the class answers a sent WM_NULL
+//                                         within SECONDS (its thread still pumps), else 1
 //   window_probe.exe stats CLASS FILE     writes "PID WORKING_SET PRIVATE_BYTES HANDLES SYSTEM_HANDLES" of the
 //                                         process owning the first window of the class: memory in bytes
 //                                         (GetProcessMemoryInfo), handles by GetProcessHandleCount and by
@@ -28,6 +32,7 @@
 #include <winternl.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <string>
@@ -217,6 +222,61 @@ int stats(const wchar_t* cls, const wchar_t* file) {
   return write_whole(file, line) ? 0 : 3;
 }
 
+// The race of a closing worker, CYCLES times: Open to the desktop service starts a worker; once its
+// windows are up, Open is posted to its service window in a tight loop while its main window is closed.
+// Each worker must then end, or still show a window whose thread answers (and end at a second close).
+// Exit 0 when every cycle passed; the first failing cycle is named on stderr.
+int close_while_opening(int cycles) {
+  HWND previous = nullptr;
+  for (int cycle = 1; cycle <= cycles; ++cycle) {
+    auto failed = [cycle](const char* what) {
+      std::fprintf(stderr, "cycle %d: %s\n", cycle, what);
+      return 1;
+    };
+    HWND desktop = first_of_class(L"TilmoKespService");
+    if (!desktop || !PostMessageW(desktop, service_command_message, 0, 0)) return failed("no desktop service");
+    HWND service = nullptr;
+    HWND main_window = nullptr;
+    for (int i = 0; i < 300 && !(service && main_window); ++i) {
+      Sleep(100);
+      service = first_of_class(L"TilmoKespEditorService");
+      if (service == previous) service = nullptr;
+      main_window = first_of_class(L"Tilmo Kesp");
+    }
+    if (!service || !main_window) {
+      std::fprintf(stderr, "cycle %d: editor service window %s, main window %s\n", cycle,
+                   first_of_class(L"TilmoKespEditorService") ? "present" : "absent",
+                   first_of_class(L"Tilmo Kesp") ? "present" : "absent");
+      return failed("no fresh worker");
+    }
+    previous = service;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(service, &pid);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (!process) return failed("the worker cannot be watched");
+    // A burst, not an endless stream: every Open also costs the GUI thread a frame's work.
+    for (int posted = 0; IsWindow(service) && posted < 100; ++posted) {
+      PostMessageW(service, service_command_message, 0, 0);
+      if (posted == 20) PostMessageW(main_window, WM_CLOSE, 0, 0);
+    }
+    bool ended = WaitForSingleObject(process, 5000) == WAIT_OBJECT_0;
+    if (!ended) {
+      DWORD_PTR result = 0;
+      const bool live = IsWindowVisible(main_window) &&
+                        SendMessageTimeoutW(main_window, WM_NULL, 0, 0, SMTO_NORMAL, 3000, &result) != 0;
+      if (!live) {
+        CloseHandle(process);
+        return failed("the worker neither ended nor shows a live window");
+      }
+      PostMessageW(main_window, WM_CLOSE, 0, 0);
+      ended = WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+    }
+    CloseHandle(process);
+    if (!ended) return failed("the worker did not end at its second close");
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -249,5 +309,13 @@ int wmain(int argc, wchar_t** argv) {
     return pid && write_whole(argv[3], std::to_string(pid)) ? 0 : 1;
   }
   if (mode == L"stats") return stats(argv[2], argv[3]);
+  if (mode == L"responds") {
+    HWND window = first_of_class(argv[2]);
+    DWORD_PTR result = 0;
+    return window && SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, UINT(_wtoi(argv[3])) * 1000, &result)
+               ? 0
+               : 1;
+  }
+  if (mode == L"close-while-opening") return close_while_opening(_wtoi(argv[2]));
   return 2;
 }
