@@ -128,20 +128,23 @@ std::u16string utf8_to_utf16(std::string_view text) {
   return out;
 }
 
-std::vector<std::uint8_t> dib_bytes(const RgbaBuffer& image) {
-  const std::size_t count = std::size_t(image.width) * image.height;
-  std::vector<std::uint8_t> out(40 + count * 4, 0);
-  put_le32(out.data() + 0, 40);
-  put_le32(out.data() + 4, image.width);
-  put_le32(out.data() + 8, static_cast<std::uint32_t>(-static_cast<std::int64_t>(image.height)));
+std::size_t dib_size(const RgbaBuffer& image) { return 40 + std::size_t(image.width) * image.height * 4; }
+
+void write_dib(const RgbaBuffer& image, std::uint8_t* out) {
+  std::memset(out, 0, 40);
+  put_le32(out + 0, 40);
+  put_le32(out + 4, image.width);
+  put_le32(out + 8, static_cast<std::uint32_t>(-static_cast<std::int64_t>(image.height)));
   out[12] = 1;   // planes
   out[14] = 32;  // bits per pixel; compression, sizes and colour counts stay 0
-  if (count) {
-    std::memcpy(out.data() + 40, image.pixels.data(), count * 4);
-    // Swapping bytes 0 and 2 and setting byte 3 to 255 turns R, G, B, A into B, G, R, 255 just as it
-    // turns GDI's B, G, R, x into R, G, B, 255.
-    bgrx_to_rgba_in_place(out.data() + 40, count);
-  }
+  // Swapping bytes 0 and 2 and setting byte 3 to 255 turns R, G, B, A into B, G, R, 255 just as it
+  // turns GDI's B, G, R, x into R, G, B, 255.
+  bgrx_to_rgba(image.pixels.data(), out + 40, std::size_t(image.width) * image.height);
+}
+
+std::vector<std::uint8_t> dib_bytes(const RgbaBuffer& image) {
+  std::vector<std::uint8_t> out(dib_size(image));
+  write_dib(image, out.data());
   return out;
 }
 

@@ -10,6 +10,9 @@
 
 // CF_DIB: a 40-byte BITMAPINFOHEADER (top-down, 32 bits, BI_RGB) and B, G, R, 255 for every pixel.
 std::vector<std::uint8_t> dib_bytes(const RgbaBuffer& image);
+// The same payload written in one pass into `out`, which holds dib_size(image) bytes.
+std::size_t dib_size(const RgbaBuffer& image);
+void write_dib(const RgbaBuffer& image, std::uint8_t* out);
 // CF_HDROP: a 20-byte DROPFILES header (wide list) and the path in UTF-16LE, backslashes kept, closed by
 // two NUL units.
 std::vector<std::uint8_t> dropfiles_bytes(const std::filesystem::path& path);

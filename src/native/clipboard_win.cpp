@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "native/clipboard_payload.hpp"
@@ -66,25 +67,52 @@ class OpenClipboardGuard {
   bool open_ = false;
 };
 
-// The screen-compatible bitmap of CF_BITMAP, filled from the DIB payload.
-ClipboardResult put_bitmap(const RgbaBuffer& image, const std::vector<std::uint8_t>& dib) {
-  BITMAPINFO info{};
-  std::memcpy(&info.bmiHeader, dib.data(), sizeof(BITMAPINFOHEADER));
-  const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+// The CF_DIB block and the CF_BITMAP bitmap, made on a thread of their own while the PNG is encoded:
+// the DIB in one pass straight into the clipboard's memory, the bitmap from it. What fails is
+// reported when its format's turn comes, so the formats placed before it are placed as ever.
+struct PreparedPicture {
+  UniqueGlobal dib;
   UniqueGdiObject bitmap;
+  std::string dib_error, bitmap_error;
+};
+
+void prepare_picture(const RgbaBuffer& image, PreparedPicture& out) {
+  out.dib.reset(GlobalAlloc(GMEM_MOVEABLE, dib_size(image)));
+  if (!out.dib) {
+    out.dib_error = "Pano belleği ayrılamadı";
+    return;
+  }
+  auto* bytes = static_cast<std::uint8_t*>(GlobalLock(out.dib.get()));
+  if (!bytes) {
+    out.dib_error = "Pano belleği kilitlenemedi";
+    return;
+  }
+  write_dib(image, bytes);
+  BITMAPINFO info{};
+  std::memcpy(&info.bmiHeader, bytes, sizeof(BITMAPINFOHEADER));
+  const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
   int lines = 0;
   {
     WindowDc screen(nullptr);
-    bitmap.reset(CreateCompatibleBitmap(screen.get(), width, height));
-    if (bitmap)
-      lines = SetDIBits(screen.get(), static_cast<HBITMAP>(bitmap.get()), 0, static_cast<UINT>(height),
-                        dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS);
+    out.bitmap.reset(CreateCompatibleBitmap(screen.get(), width, height));
+    if (out.bitmap)
+      lines = SetDIBits(screen.get(), static_cast<HBITMAP>(out.bitmap.get()), 0, static_cast<UINT>(height),
+                        bytes + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS);
   }  // the screen DC goes back right here, whatever happened
-  if (!bitmap || lines != height) return failure("Pano bitmap oluşturulamadı");
-  if (!SetClipboardData(CF_BITMAP, bitmap.get())) return failure("Bitmap panoya yazılamadı");
-  bitmap.release();  // the system's now
-  return {};
+  GlobalUnlock(out.dib.get());
+  if (!out.bitmap || lines != height) {
+    out.bitmap.reset();
+    out.bitmap_error = "Pano bitmap oluşturulamadı";
+  }
 }
+
+// Waits for the preparing thread on every way out.
+struct JoinOnExit {
+  std::thread thread;
+  ~JoinOnExit() {
+    if (thread.joinable()) thread.join();
+  }
+};
 
 }  // namespace
 
@@ -110,7 +138,14 @@ bool open_clipboard_retrying(const std::function<bool()>& try_open, const std::f
 
 ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path, bool with_file,
                                         bool wsl) {
-  // 1. One encoding serves the file and the "PNG" format.
+  // 1. One encoding serves the file and the "PNG" format; meanwhile another thread makes the DIB and
+  // the bitmap (or, when no thread can be had, this one does afterwards).
+  PreparedPicture prepared;
+  JoinOnExit preparing;
+  try {
+    preparing.thread = std::thread(prepare_picture, std::cref(image), std::ref(prepared));
+  } catch (const std::system_error&) {
+  }
   const auto png = encode_png(image);
   if (!png) return failure(png.error());
 
@@ -120,9 +155,8 @@ ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::file
   }
 
   // The other payloads are made now, so the clipboard is held only while the formats are placed.
-  std::vector<std::uint8_t> dib, drop, text;
+  std::vector<std::uint8_t> drop, text;
   try {
-    dib = dib_bytes(image);
     if (with_file) {
       drop = dropfiles_bytes(path);
       text = unicode_text_bytes(quoted_path_text(path, wsl));
@@ -130,6 +164,10 @@ ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::file
   } catch (const std::bad_alloc&) {
     return failure("Pano belleği ayrılamadı");
   }
+  if (preparing.thread.joinable())
+    preparing.thread.join();
+  else
+    prepare_picture(image, prepared);
 
   // 3. The editor's main window owns the contents when there is one; otherwise a window of our own,
   // never shown, that lives only for this call.
@@ -153,8 +191,12 @@ ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::file
   const UINT png_format = RegisterClipboardFormatW(to_wide("PNG").c_str());
   if (png_format == 0) return failure("PNG pano biçimi kaydedilemedi");
   if (auto placed = put_clipboard_bytes(png_format, *png); !placed) return placed;
-  if (auto placed = put_clipboard_bytes(CF_DIB, dib); !placed) return placed;
-  if (auto placed = put_bitmap(image, dib); !placed) return placed;
+  if (!prepared.dib_error.empty()) return failure(prepared.dib_error);
+  if (!SetClipboardData(CF_DIB, prepared.dib.get())) return failure("Pano biçimi yazılamadı: 8");
+  prepared.dib.release();  // the system's now
+  if (!prepared.bitmap_error.empty()) return failure(prepared.bitmap_error);
+  if (!SetClipboardData(CF_BITMAP, prepared.bitmap.get())) return failure("Bitmap panoya yazılamadı");
+  prepared.bitmap.release();
   if (with_file) {
     if (auto placed = put_clipboard_bytes(CF_HDROP, drop); !placed) return placed;
     if (auto placed = put_clipboard_bytes(CF_UNICODETEXT, text); !placed) return placed;

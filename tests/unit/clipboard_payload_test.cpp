@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "native/pixels.hpp"
+
 #include <cstring>
 #include <string>
 
@@ -63,6 +65,30 @@ TEST(DibBytes, EveryPixelInRowOrderAndBytesBeyondThePictureIgnored) {
     EXPECT_EQ(dst[1], src[1]) << "pixel " << i;
     EXPECT_EQ(dst[2], src[0]) << "pixel " << i;
     EXPECT_EQ(dst[3], 255) << "pixel " << i;
+  }
+}
+
+// The one-pass payload written into foreign memory (as the clipboard's block is) against the payload
+// built the old way: zero-filled, header, pixels copied, then swapped in place.
+TEST(WriteDib, OnePassEqualsZeroFillCopyAndSwap) {
+  for (auto [w, h] : {std::pair{1u, 1u}, std::pair{3u, 5u}, std::pair{17u, 2u}, std::pair{64u, 9u}}) {
+    RgbaBuffer p(w, h);
+    for (std::size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = std::uint8_t(i * 13 + 5);
+    std::vector<std::uint8_t> old(40 + std::size_t(w) * h * 4, 0);
+    const std::uint32_t header[3] = {40, w, std::uint32_t(-std::int32_t(h))};
+    for (int f = 0; f < 3; ++f)
+      for (int b = 0; b < 4; ++b) old[std::size_t(f * 4 + b)] = std::uint8_t(header[f] >> (8 * b));
+    old[12] = 1;
+    old[14] = 32;
+    std::memcpy(old.data() + 40, p.pixels.data(), p.pixels.size());
+    bgrx_to_rgba_in_place(old.data() + 40, std::size_t(w) * h);
+
+    ASSERT_EQ(dib_size(p), old.size());
+    std::vector<std::uint8_t> block(old.size() + 1, 0xEE);  // not zeroed, one guard byte
+    write_dib(p, block.data());
+    EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.end() - 1), old) << w << "x" << h;
+    EXPECT_EQ(block.back(), 0xEE);
+    EXPECT_EQ(dib_bytes(p), old);
   }
 }
 

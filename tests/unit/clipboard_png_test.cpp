@@ -117,4 +117,121 @@ TEST(EncodePng, EmptyOrShortPicturesFailWithText) {
   }
 }
 
+// A noisy gradient in the top half, as in a photo (rows the average filter suits), and flat stripes
+// below (rows only Up suits).
+RgbaBuffer mixed(std::uint32_t w, std::uint32_t h) {
+  RgbaBuffer p = pattern(w, h);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* px = p.at(x, y);
+      for (int c = 0; c < 4; ++c)
+        px[c] = y < h / 2 ? std::uint8_t(x + 2 * y + px[c] % 25) : std::uint8_t(y / 3 * 40 + (x / 5) % 2);
+    }
+  return p;
+}
+
+// The zlib stream of a PNG file checked by libdeflate (header, Adler-32, exact length), and its pixels
+// decoded by the image codec.
+void expect_decodes_to(const std::vector<std::uint8_t>& png, const RgbaBuffer& picture) {
+  const auto chunks = chunks_of(png);
+  std::vector<std::uint8_t> stream;
+  for (const Chunk& c : chunks)
+    if (c.type == "IDAT") stream.insert(stream.end(), c.data.begin(), c.data.end());
+  std::vector<std::uint8_t> raw(std::size_t(picture.height) * (1 + picture.width * 4));
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  std::size_t got = 0;
+  const auto result = libdeflate_zlib_decompress(d, stream.data(), stream.size(), raw.data(), raw.size(), &got);
+  libdeflate_free_decompressor(d);
+  ASSERT_EQ(result, LIBDEFLATE_SUCCESS);
+  EXPECT_EQ(got, raw.size());
+  int dw = 0, dh = 0, channels = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
+      stbi_load_from_memory(png.data(), int(png.size()), &dw, &dh, &channels, 4), stbi_image_free);
+  ASSERT_TRUE(decoded) << stbi_failure_reason();
+  ASSERT_EQ(std::uint32_t(dw), picture.width);
+  ASSERT_EQ(std::uint32_t(dh), picture.height);
+  EXPECT_EQ(std::memcmp(decoded.get(), picture.pixels.data(), picture.pixels.size()), 0);
+}
+
+TEST(EncodePngInBands, EverySplitDecodesToThePicture) {
+  struct Case {
+    std::uint32_t w, h;
+    unsigned bands, threads;
+  };
+  const Case cases[] = {
+      {1, 1, 4, 4},     // more bands than rows: one band
+      {7, 1, 8, 2},     // a single row
+      {5, 3, 8, 8},     // more bands than rows: a band a row
+      {33, 17, 3, 1},   // all bands on the calling thread
+      {257, 19, 4, 0},  // no thread count given
+      {300, 64, 16, 16},
+      {1001, 300, 7, 3},  // bands long enough for several blocks each
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " bands " << c.bands << " threads " << c.threads);
+    const RgbaBuffer picture = mixed(c.w, c.h);
+    const auto png = encode_png_in_bands(picture, c.bands, c.threads);
+    ASSERT_TRUE(png) << png.error();
+    expect_decodes_to(*png, picture);
+  }
+}
+
+TEST(EncodePngInBands, ThePictureSizedDefaultDecodesAndFailsLikeTheSingleStream) {
+  const RgbaBuffer picture = mixed(900, 700);  // large enough to be split on a machine of 2 cores
+  const auto png = encode_png(picture);
+  ASSERT_TRUE(png) << png.error();
+  expect_decodes_to(*png, picture);
+  RgbaBuffer short_rows(900, 700);
+  short_rows.pixels.resize(short_rows.pixels.size() - 1);
+  EXPECT_FALSE(encode_png_in_bands(short_rows, 8, 8));
+}
+
+// libdeflate's own streams, one per kind of block (stored at level 0, fixed Huffman codes for a few
+// bytes, dynamic codes over many blocks): the end found must be where the decoder stops, and the last
+// block must be the one whose final bit is found.
+TEST(FindDeflateEnd, FindsTheLastBlockOfEveryKindOfStream) {
+  std::vector<std::uint8_t> big(400000);
+  std::uint32_t s = 99;
+  for (std::size_t i = 0; i < big.size(); ++i) {
+    s = s * 1664525u + 1013904223u;
+    big[i] = i % 3000 < 1500 ? std::uint8_t(s >> 28) : std::uint8_t(i / 7);
+  }
+  std::vector<std::uint8_t> tiny = {'a', 'b', 'a', 'b', 'a', 'b', 'c'};
+  for (int level : {0, 1, 3, 6, 12}) {
+    for (const auto* input : {&tiny, &big}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << ", " << input->size() << " bytes");
+      libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+      std::vector<std::uint8_t> stream(libdeflate_deflate_compress_bound(c, input->size()) + 32, 0);
+      const std::size_t n = libdeflate_deflate_compress(c, input->data(), input->size(), stream.data(), stream.size());
+      libdeflate_free_compressor(c);
+      ASSERT_GT(n, 0u);
+      DeflateEnd end;
+      ASSERT_TRUE(find_deflate_end(stream.data(), n, end));
+      EXPECT_EQ((end.end_bit + 7) / 8, n);
+      ASSERT_LT(end.final_block_bit, end.end_bit);
+      EXPECT_TRUE(stream[end.final_block_bit / 8] >> (end.final_block_bit % 8) & 1);
+      // Not final any more, cut at its end and followed by an empty final stored block, the stream must
+      // still give the input: only a right final block and a right end do.
+      std::vector<std::uint8_t> joined(stream.begin(), stream.begin() + long((end.end_bit + 7) / 8));
+      joined[end.final_block_bit / 8] &= std::uint8_t(~(1u << (end.final_block_bit % 8)));
+      const unsigned used = unsigned(end.end_bit % 8);
+      if (used) joined.back() = std::uint8_t(joined.back() | (1u << used));  // BFINAL 1, BTYPE 00
+      if (!used || used > 5) joined.push_back(used ? 0 : 1);
+      joined.insert(joined.end(), {0x00, 0x00, 0xFF, 0xFF});
+      std::vector<std::uint8_t> out(input->size());
+      libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+      std::size_t got = 0;
+      const auto result = libdeflate_deflate_decompress(d, joined.data(), joined.size(), out.data(), out.size(), &got);
+      libdeflate_free_decompressor(d);
+      ASSERT_EQ(result, LIBDEFLATE_SUCCESS);
+      EXPECT_EQ(out, *input);
+      // Cut short, the same stream has no end.
+      EXPECT_FALSE(find_deflate_end(stream.data(), n / 2, end));
+    }
+  }
+  std::vector<std::uint8_t> reserved(64, 0xFF);  // block type 3
+  DeflateEnd end;
+  EXPECT_FALSE(find_deflate_end(reserved.data(), 32, end));
+}
+
 }  // namespace

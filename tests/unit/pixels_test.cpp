@@ -18,3 +18,18 @@ TEST(BgrxToRgba, TouchesOnlyTheGivenPixels) {
   EXPECT_EQ(bytes[7], 255);
   EXPECT_EQ(bytes[15], 255);
 }
+
+// The copying form against the in-place one over every byte value, for counts around the vector
+// widths the compiler may use, with a guard byte after the target that must stay.
+TEST(BgrxToRgba, CopyingFormEqualsTheInPlaceFormAndStopsAtTheCount) {
+  for (std::size_t count : {0u, 1u, 3u, 4u, 7u, 8u, 15u, 16u, 17u, 33u, 1000u}) {
+    std::vector<std::uint8_t> from(count * 4);
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = std::uint8_t(i * 37 + i / 256);
+    std::vector<std::uint8_t> expected = from;
+    bgrx_to_rgba_in_place(expected.data(), count);
+    std::vector<std::uint8_t> to(count * 4 + 1, 0xA5);
+    bgrx_to_rgba(from.data(), to.data(), count);
+    EXPECT_EQ(std::vector<std::uint8_t>(to.begin(), to.end() - 1), expected) << count;
+    EXPECT_EQ(to.back(), 0xA5) << count;
+  }
+}
