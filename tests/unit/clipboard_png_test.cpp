@@ -4,6 +4,7 @@
 #include <libdeflate.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -235,3 +236,61 @@ TEST(FindDeflateEnd, FindsTheLastBlockOfEveryKindOfStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows that step by 40 from one to the next over a slowly wandering line: Up leaves the whole step in
+// every byte, Average only half of it, so the encoder picks Average for them.
+RgbaBuffer steps_over_a_walk(std::uint32_t w, std::uint32_t h) {
+  RgbaBuffer p(w, h);
+  std::uint32_t s = 0x9E3779B9u + w;
+  std::vector<std::uint8_t> walk(std::size_t(w) * 4);
+  int v = 40;
+  for (auto& b : walk) {
+    s = s * 1664525u + 1013904223u;
+    v = std::clamp(v + int(s >> 29) - 3, 0, 90);
+    b = std::uint8_t(v);
+  }
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::size_t i = 0; i < walk.size(); ++i)
+      p.pixels[y * walk.size() + i] = std::uint8_t(walk[i] + 40 * (y % 5));
+  return p;
+}
+
+// The filter type bytes of the scanlines, read back from the file's zlib stream.
+std::vector<std::uint8_t> filter_types(const std::vector<std::uint8_t>& png, const RgbaBuffer& picture) {
+  std::vector<std::uint8_t> idat;
+  for (const Chunk& c : chunks_of(png))
+    if (c.type == "IDAT") idat.insert(idat.end(), c.data.begin(), c.data.end());
+  const std::size_t row = 1 + std::size_t(picture.width) * 4;
+  std::vector<std::uint8_t> raw(row * picture.height);
+  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> d(libdeflate_alloc_decompressor(),
+                                                                                 libdeflate_free_decompressor);
+  std::size_t got = 0;
+  EXPECT_EQ(libdeflate_zlib_decompress(d.get(), idat.data(), idat.size(), raw.data(), raw.size(), &got),
+            LIBDEFLATE_SUCCESS);
+  std::vector<std::uint8_t> types;
+  for (std::size_t y = 0; y < picture.height; ++y) types.push_back(raw[y * row]);
+  return types;
+}
+
+}  // namespace
+
+// Every width from 1 to 12 (the filters work in eight-byte steps after the first pixel, so the widths
+// leave different tails), split into bands (the single stream keeps to the Up filter): the rows that
+// took the Average filter decode exactly.
+TEST(EncodePngInBands, AverageFilteredRowsOfEveryWidthDecodeExactly) {
+  for (std::uint32_t w : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 63u, 64u, 301u}) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    const RgbaBuffer picture = steps_over_a_walk(w, 12);
+    for (unsigned bands : {2u, 3u}) {
+      const auto png = encode_png_in_bands(picture, bands, 2);
+      ASSERT_TRUE(png) << png.error();
+      expect_decodes_to(*png, picture);
+      const auto types = filter_types(*png, picture);
+      if (w >= 4) {
+        EXPECT_NE(std::ranges::count(types, std::uint8_t(3)), 0) << "no row took the Average filter";
+      }
+    }
+  }
+}
