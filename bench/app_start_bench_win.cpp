@@ -1,7 +1,10 @@
 // Time from the start of `TilmoKesp.exe --editor-worker --initial area` to its first overlay frame on
 // the screen (the window host shows the window right after that frame has been drawn), under Wine on the
 // current display (scripts/bench.sh gives 1920x1080 and 3840x2160). For comparison: a start that does
-// nothing (`--quit` with no service running) and capture_screen alone. One line per figure on stderr.
+// nothing (`--quit` with no service running) and capture_screen alone. And the parts of a start that the
+// program itself runs, each alone in this process: the font atlas build, the window with its OpenGL
+// context up to a first empty frame, and the upload of a picture the size of the screen. One line per
+// figure on stderr.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <imgui.h>
+
 #include "native/capture_win.hpp"
+#include "ui/fonts_win.hpp"
+#include "ui/native_window_win.hpp"
 
 namespace {
 
@@ -47,6 +54,57 @@ void report(const char* what, std::vector<double> v) {
   std::sort(v.begin(), v.end());
   std::fprintf(stderr, "%s: median %.0f ms (min %.0f, max %.0f, %zu runs)\n", what, v[v.size() / 2], v.front(),
                v.back(), v.size());
+}
+
+// A window that closes on its first frame; the upload of a screen-sized picture is timed inside it.
+class FirstFrame : public App {
+ public:
+  FirstFrame(std::uint32_t w, std::uint32_t h, std::vector<double>& upload) : w_(w), h_(h), upload_(upload) {}
+  void frame_ui(GuiHost& host) override {
+    const RgbaBuffer picture(w_, h_);
+    const auto start = Clock::now();
+    TextureHandle texture = host.load_texture(picture);
+    upload_.push_back(ms_since(start));
+    host.context().send_viewport_command(viewport::Close{});
+  }
+
+ private:
+  std::uint32_t w_, h_;
+  std::vector<double>& upload_;
+};
+
+void own_parts(int w, int h, int runs) {
+  std::vector<double> atlas, window, upload;
+  for (int i = 0; i < runs; ++i) {
+    ImFontAtlas fonts;
+    const FontDefinitions definitions = FontDefinitions::defaults();
+    const auto start = Clock::now();
+    (void)build_font_atlas(fonts, definitions, 1.0f);
+    unsigned char* pixels = nullptr;
+    int aw = 0, ah = 0;
+    fonts.GetTexDataAsRGBA32(&pixels, &aw, &ah);  // what the renderer uploads
+    atlas.push_back(ms_since(start));
+  }
+  for (int i = 0; i < runs; ++i) {
+    WindowOptions options;
+    options.title = "Tilmo Kesp bench";
+    options.inner_size = {float(w), float(h)};
+    options.position = PointF{0.0f, 0.0f};
+    options.decorations = false;
+    options.level = WindowLevel::AlwaysOnTop;
+    const auto start = Clock::now();
+    auto result = run_native("TkStartBench", options, [&](GuiHost&) {
+      return std::make_unique<FirstFrame>(std::uint32_t(w), std::uint32_t(h), upload);
+    });
+    if (!result) {
+      std::fprintf(stderr, "window: %s\n", result.error().c_str());
+      return;
+    }
+    window.push_back(ms_since(start));
+  }
+  report("  font atlas build (built-in fonts, 1 pixel per point)", atlas);
+  report("  window, OpenGL context and one frame (upload included), up to its close", window);
+  report("  upload of a screen-sized picture", upload);
 }
 
 }  // namespace
@@ -94,5 +152,6 @@ int main() {
   report(what, first_frame);
   report("process start and end alone (--quit)", bare_start);
   report("capture_screen", capture);
+  own_parts(w, h, runs);
   return 0;
 }

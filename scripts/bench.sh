@@ -1,32 +1,90 @@
 #!/usr/bin/env bash
 # Runs the benchmarks: host ones from an optimised tree without sanitizers (BUILD/bench), Windows ones
-# under Wine on displays of their own. Results go to stdout/stderr; nothing is asserted.
-set -euo pipefail
+# under Wine on displays of their own at 1920x1080 and 3840x2160. Nothing is asserted. Every benchmark
+# runs even when another fails; a failed step is named on stderr, and the run ends with one table of the
+# ratios the project watches (bench/bench_summary.py), read from the results kept in BUILD/bench-results.
+set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${TK_BUILD_DIR:-$top/build}
-bash "$top/scripts/setup.sh"
-bash "$top/scripts/build.sh" >/dev/null
-cmake -S "$top" -B "$root/bench" -DCMAKE_BUILD_TYPE=Release -DTK_SANITIZE=OFF -DTK_BENCH=ON >/dev/null
-cmake --build "$root/bench" -j "$(nproc)" >/dev/null
-for b in "$root"/bench/*_bench; do
-  [ -x "$b" ] && "$b"
-done
+results=$root/bench-results
+failed=()
+
+# step NAME COMMAND...: runs the command; a failure is reported and remembered, and the run goes on.
+step() {
+  local name=$1; shift
+  "$@"
+  local rc=$?
+  if [ $rc -ne 0 ]; then
+    echo "bench.sh: step '$name' failed (exit $rc)" >&2
+    failed+=("$name")
+  fi
+  return $rc
+}
+
+rm -rf "$results"; mkdir -p "$results"
+step "set-up (scripts/setup.sh)" bash "$top/scripts/setup.sh" || exit 1
+step "build (scripts/build.sh)" bash -c "bash '$top/scripts/build.sh' >'$results/build.log' 2>&1" ||
+  { tail -n 30 "$results/build.log" >&2; exit 1; }
+if step "configure the benchmark tree" cmake -S "$top" -B "$root/bench" -DCMAKE_BUILD_TYPE=Release \
+     -DTK_SANITIZE=OFF -DTK_BENCH=ON >"$results/bench-configure.log" 2>&1 &&
+   step "build the benchmark tree" cmake --build "$root/bench" -j "$(nproc)" >"$results/bench-build.log" 2>&1; then
+  for b in "$root"/bench/*_bench; do
+    [ -x "$b" ] || continue
+    name=$(basename "$b")
+    step "$name" "$b" --benchmark_out="$results/$name.json" --benchmark_out_format=json
+  done
+else
+  tail -n 30 "$results/bench-configure.log" "$results/bench-build.log" >&2 2>/dev/null
+fi
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-for size in 1920x1080 3840x2160; do
-  fifo=$tmp/fd; rm -f "$fifo"; mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xvfb=
+cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  [ -n "$xvfb" ] && kill "$xvfb" >/dev/null 2>&1
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+start_display() {  # SIZE: an Xvfb of that size on a free display number, in DISPLAY
+  local fifo=$tmp/fd n=
+  rm -f "$fifo"; mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   xvfb=$!
-  read -r n < "$fifo"
-  export DISPLAY=":$n" WINEPREFIX=$tmp/prefix-$size
-  wineboot -i >/dev/null 2>&1; wineserver -w
-  python3 "$top/tests/support/pattern.py" "${size%x*}" "${size#*x}" "$tmp/p.ppm"
-  /usr/bin/display -window root "$tmp/p.ppm"
-  for b in "$root"/win/*_bench_win.exe; do
-    [ -f "$b" ] && TK_BENCH_SIZE=$size wine "$b" || true
+  read -r -t 30 n < "$fifo" || return 1
+  [ -n "$n" ] || return 1
+  export DISPLAY=":$n"
+}
+
+wine_benches=("$root"/win/*_bench_win.exe)
+[ -f "${wine_benches[0]}" ] || { echo "bench.sh: no Wine benchmarks in $root/win" >&2; failed+=("Wine benchmarks built"); }
+for size in 1920x1080 3840x2160; do
+  [ -f "${wine_benches[0]}" ] || break
+  step "Xvfb at $size" start_display "$size" || continue
+  export WINEPREFIX=$tmp/prefix-$size
+  step "wineboot at $size" bash -c 'wineboot -i >/dev/null 2>&1; wineserver -w' || { kill "$xvfb"; xvfb=; continue; }
+  step "picture on the root window at $size" bash -c \
+    "python3 '$top/tests/support/pattern.py' '${size%x*}' '${size#*x}' '$tmp/p.ppm' && /usr/bin/display -window root '$tmp/p.ppm'"
+  for b in "${wine_benches[@]}"; do
+    name=$(basename "$b" .exe)-$size
+    echo "== $name" >&2
+    # Each benchmark writes to stdout or stderr; both are shown and kept for the summary.
+    TK_BENCH_SIZE=$size timeout 900 wine "$b" >"$results/$name.out" 2>"$results/$name.err"
+    rc=$?
+    cat "$results/$name.out"; cat "$results/$name.err" >&2
+    if [ $rc -ne 0 ]; then
+      echo "bench.sh: step '$name' failed (exit $rc)" >&2
+      failed+=("$name")
+    fi
   done
-  wineserver -k || true
-  kill "$xvfb" || true
+  wineserver -k >/dev/null 2>&1
+  kill "$xvfb" >/dev/null 2>&1; xvfb=
 done
+
+echo
+step "summary (bench/bench_summary.py)" python3 "$top/bench/bench_summary.py" "$results"
+if [ ${#failed[@]} -ne 0 ]; then
+  printf 'bench.sh: failed steps: %s\n' "$(IFS=';'; echo "${failed[*]}")" >&2
+  exit 1
+fi

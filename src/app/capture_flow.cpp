@@ -98,6 +98,9 @@ void set_image(EditorApp& app, RgbaBuffer picture, const SharedGuiContext& ctx) 
 }
 
 void refresh_texture(EditorApp& app, const SharedGuiContext&) {
+  // A whole refresh follows a change that may lie anywhere in the picture (undo, redo, a stamp, a new
+  // picture): a drag preview can no longer be mended row by row and is copied afresh on its next frame.
+  app.preview_rows.reset();
   const RgbaBuffer* source = app.preview ? &*app.preview : app.image ? &*app.image : nullptr;
   if (!source) return;
   if (!app.image_texture) {

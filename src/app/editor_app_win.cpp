@@ -23,31 +23,16 @@ namespace {
 
 class HostTexture : public PictureTexture {
  public:
-  HostTexture(TextureHandle handle, bool headless) : handle_(std::move(handle)), headless_(headless) {}
+  explicit HostTexture(TextureHandle handle) : handle_(std::move(handle)) {}
   void set(const RgbaBuffer& picture) override { handle_.set(picture); }
-  // The window host's textures are OpenGL textures named by their id (the toolkit's OpenGL convention);
-  // a band of rows goes up on its own, which the host's whole-picture replacement cannot do. The
-  // headless runner keeps no pixels.
   void set_rows(const RgbaBuffer& picture, std::uint32_t top, std::uint32_t bottom) override {
-    if (picture.width != handle_.width() || picture.height != handle_.height()) {
-      handle_.set(picture);
-      return;
-    }
-    if (headless_ || bottom <= top || bottom > picture.height) return;
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(id()));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(top), GLsizei(picture.width), GLsizei(bottom - top), GL_RGBA,
-                    GL_UNSIGNED_BYTE, picture.at(0, top));
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    handle_.set_rows(picture, top, bottom);
   }
+  std::vector<TextureTile> tiles() const override { return handle_.tiles(); }
   std::uintptr_t id() const override { return reinterpret_cast<std::uintptr_t>(handle_.id()); }
 
  private:
   TextureHandle handle_;
-  bool headless_;
 };
 
 // A file read through Win32, so that failures carry the system's own text.
@@ -119,7 +104,7 @@ class WinDesktop : public EditorDesktop {
 
   void apply_theme() override { ::apply_theme(host_); }
   std::shared_ptr<PictureTexture> upload_texture(const RgbaBuffer& picture) override {
-    return std::make_shared<HostTexture>(host_.load_texture(picture), host_.headless());
+    return std::make_shared<HostTexture>(host_.load_texture(picture));
   }
   std::span<const std::uint8_t> logo_png() override { return embedded_logo_png(); }
 

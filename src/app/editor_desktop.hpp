@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/image_decode.hpp"
 #include "native/rgba_buffer.hpp"
@@ -19,6 +20,7 @@
 #include "service/service_command.hpp"
 #include "settings/settings.hpp"
 #include "ui/gui_context.hpp"
+#include "ui/texture_tiles.hpp"
 
 // A GUI texture. A copy of the shared pointer is a second handle to the same texture.
 class PictureTexture {
@@ -30,6 +32,9 @@ class PictureTexture {
   virtual void set_rows(const RgbaBuffer& picture, std::uint32_t top, std::uint32_t bottom) = 0;
   // The toolkit's id for drawing it.
   virtual std::uintptr_t id() const = 0;
+  // The textures that together show the picture (several beyond the GPU's size limit); empty when `id`
+  // alone shows it.
+  virtual std::vector<TextureTile> tiles() const { return {}; }
 };
 
 // The app's side of its running service window: the command channel's receiving end, the focus target

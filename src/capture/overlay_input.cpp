@@ -53,7 +53,8 @@ void drag_start(EditorApp& app, OverlayPoint q) {
 // The preview is the picture with the shape dragged so far. Once it exists only the rows of the last
 // shape are put back from the picture and the new shape drawn over them, and only the rows that changed
 // are uploaded: on a whole-screen capture a full copy and upload per frame would cost the drag its frame
-// rate. The result is the same picture a fresh copy with the shape would be.
+// rate. The result is the same picture a fresh copy with the shape would be. Any whole refresh of the
+// texture (an undo in the middle of the drag, for one) drops the shortcut until the next full copy.
 void preview_shape(EditorApp& app, const SharedGuiContext& ctx, Tool tool, PicturePoint c) {
   const RgbaBuffer& source = picture(app);
   const RowSpan rows = shape_rows(app.drag.start, c, app.width, source.height);
@@ -63,8 +64,8 @@ void preview_shape(EditorApp& app, const SharedGuiContext& ctx, Tool tool, Pictu
     if (!app.preview) app.preview.emplace();
     draw_annotation_copy(source, *app.preview, tool, app.drag.start.x, app.drag.start.y, c.x, c.y, colour_of(app),
                          app.width, "", nullptr);
-    app.preview_rows = rows;
     refresh_texture(app, ctx);
+    app.preview_rows = rows;
     return;
   }
   const RowSpan old_rows = *app.preview_rows;

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <array>
+#include <cstdint>
 #include <cfloat>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 
 #include "capture/overlay_input.hpp"
 #include "capture/overlay_layout.hpp"
+#include "ui/editor_canvas_win.hpp"
 #include "ui/widgets_win.hpp"
 
 namespace {
@@ -56,18 +58,30 @@ std::array<OverlayRect, 4> bands(const OverlayRect& r, const OverlayRect& s) {
   return {{{r.x0, r.y0, r.x1, s.y0}, {r.x0, s.y1, r.x1, r.y1}, {r.x0, s.y0, s.x0, s.y1}, {s.x1, s.y0, r.x1, s.y1}}};
 }
 
-void picture_part(ImDrawList* draw, ImTextureID texture, const OverlayRect& r, const OverlayRect& part, ImU32 tint) {
+void picture_part(ImDrawList* draw, const PictureTexture& texture, const OverlayRect& r, const OverlayRect& part,
+                  ImU32 tint) {
   if (!(part.x1 > part.x0) || !(part.y1 > part.y0)) return;
   const float w = r.x1 - r.x0, h = r.y1 - r.y0;
-  draw->AddImage(texture, v(part.x0, part.y0), v(part.x1, part.y1), v((part.x0 - r.x0) / w, (part.y0 - r.y0) / h),
-                 v((part.x1 - r.x0) / w, (part.y1 - r.y0) / h), tint);
+  draw_picture(draw, texture, v(part.x0, part.y0), v(part.x1, part.y1), v((part.x0 - r.x0) / w, (part.y0 - r.y0) / h),
+               v((part.x1 - r.x0) / w, (part.y1 - r.y0) / h), tint);
+}
+
+// The texture's filter, set between draw commands (the editor shows the same texture scaled, linearly).
+template <GLint filter>
+void set_filter(const ImDrawList*, const ImDrawCmd* cmd) {
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(cmd->UserCallbackData)));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
 }
 
 // The frozen picture with the darkening outside the selection (everywhere without one). A whole-screen
 // capture is drawn once per frame: the darkened parts carry the darkening as a tint instead of a second,
 // blended layer, and the picture, which is opaque, is drawn without blending. At 3840 x 2160 under a
 // software renderer this is what keeps a drag above 30 frames per second.
-void paint_picture(ImDrawList* draw, const EditorApp& app, const OverlayRect& r) {
+void paint_picture(ImDrawList* draw, GuiHost& host, const EditorApp& app, const OverlayRect& r) {
   const std::optional<OverlayRect>& s = app.selection.rect;
   if (!app.overlay_texture) {
     if (!s) {
@@ -77,15 +91,27 @@ void paint_picture(ImDrawList* draw, const EditorApp& app, const OverlayRect& r)
     }
     return;
   }
-  const auto texture = reinterpret_cast<ImTextureID>(app.overlay_texture->id());
+  const PictureTexture& texture = *app.overlay_texture;
+  // The capture is shown pixel for pixel: sampled at the texel centres, linear filtering gives the texel
+  // itself, and nearest filtering the same pixels for a quarter of the renderer's work.
+  const ImVec2 scale = ImGui::GetIO().DisplayFramebufferScale;
+  const bool one_to_one = app.image && texture.tiles().size() <= 1 &&
+                          float(app.image->width) == (r.x1 - r.x0) * scale.x &&
+                          float(app.image->height) == (r.y1 - r.y0) * scale.y;
+  void* const name = reinterpret_cast<void*>(texture.id());
   draw->AddCallback([](const ImDrawList*, const ImDrawCmd*) { glDisable(GL_BLEND); }, nullptr);
+  if (one_to_one) draw->AddCallback(set_filter<GL_NEAREST>, name);
   if (!s) {
     picture_part(draw, texture, r, r, DARKENED_TINT);
   } else {
     for (const OverlayRect& b : bands(r, *s)) picture_part(draw, texture, r, b, DARKENED_TINT);
     picture_part(draw, texture, r, *s, WHITE);
   }
+  if (one_to_one) draw->AddCallback(set_filter<GL_LINEAR>, name);
   draw->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+  // Every pixel of the window is painted opaquely: no clear is needed under it.
+  if (r.x0 <= 0.0f && r.y0 <= 0.0f && r.x1 >= ImGui::GetIO().DisplaySize.x && r.y1 >= ImGui::GetIO().DisplaySize.y)
+    host.cover_window();
 }
 
 void paint_selection(EditorApp& app, GuiHost& host, ImDrawList* draw, const OverlayRect& r, const OverlayRect& s) {
@@ -119,7 +145,7 @@ void overlay_view(EditorApp& app, GuiHost& host, RectF panel) {
   ImDrawList* draw = ImGui::GetWindowDrawList();
   overlay_input(app, host.shared_context(), response);
   // After the input: the picture and its darkening follow this frame's selection.
-  paint_picture(draw, app, r);
+  paint_picture(draw, host, app, r);
 
   const std::optional<OverlayPoint> pointer =
       response.pointer ? std::optional<OverlayPoint>(OverlayPoint{response.pointer->x, response.pointer->y})

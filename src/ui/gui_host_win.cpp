@@ -167,6 +167,7 @@ void GuiHost::apply_event_to_imgui(const InputEvent& event) {
 
 void GuiHost::begin_frame(const FrameSetup& setup, const std::function<void()>& platform_new_frame) {
   ++frame_number_;
+  window_covered_ = false;
   const float ppp = pixels_per_point_;
   input_ = FrameInput{};
   input_.pixels_per_point = ppp;

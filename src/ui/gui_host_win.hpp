@@ -121,6 +121,10 @@ class GuiHost {
   void after_frame();
   // The cursor the frame asked for (after end_frame).
   Cursor frame_cursor() const { return frame_cursor_; }
+  // This frame paints every pixel of the window opaquely (the overlay's picture): the renderer need not
+  // clear it first. Reset at each frame's start.
+  void cover_window() { window_covered_ = true; }
+  bool window_covered() const { return window_covered_; }
   // The GL context is about to go: no texture is touched any more.
   void shut_down_textures() { textures_->shut_down(); }
 
@@ -145,6 +149,7 @@ class GuiHost {
   ImVec2 mouse_pos_{-FLT_MAX, -FLT_MAX};
   bool mouse_down_[POINTER_BUTTONS] = {};
   Cursor frame_cursor_ = Cursor::Default;
+  bool window_covered_ = false;
   std::uint64_t frame_number_ = 0;
   struct DragEntry {
     DragSignals signals;

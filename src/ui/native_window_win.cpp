@@ -499,7 +499,9 @@ class Session {
     glViewport(0, 0, client.right - client.left, client.bottom - client.top);
     const RgbaColor clear = theme::panel_fill;
     glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // A frame that covers the whole window needs no clear: under a software renderer that is one
+    // full-screen pass saved.
+    if (!host_.window_covered()) glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(draw);
     SwapBuffers(gl_.dc());
     host_.after_frame();

@@ -1,5 +1,6 @@
 #pragma once
-// GUI textures: RGBA pictures uploaded once with linear filtering, drawn by id, replaced in place.
+// GUI textures: RGBA pictures uploaded once with linear filtering, drawn by id, replaced in place. A
+// picture beyond the GPU's size limit becomes several textures (tiles) that are drawn side by side.
 //
 // A `TextureHandle` is one handle to a texture; copying it makes a second handle to the same texture (the
 // overlay keeps one next to the editor's), and the texture goes when the last handle goes. Handles live on
@@ -11,32 +12,43 @@
 #include <imgui.h>
 
 #include "native/rgba_buffer.hpp"
+#include "ui/texture_tiles.hpp"
 
 // Where the pixels go: OpenGL in the native window, nowhere in the headless runner.
 class TextureBackend {
  public:
   virtual ~TextureBackend() = default;
-  // A new texture holding `picture` (straight RGBA); its non-zero id.
-  virtual std::uintptr_t create(const RgbaBuffer& picture) = 0;
-  // New contents for an existing texture; `same_size` when it keeps its width and height.
-  virtual void replace(std::uintptr_t id, const RgbaBuffer& picture, bool same_size) = 0;
+  // The largest side of one texture.
+  virtual std::uint32_t max_side() const = 0;
+  // A new texture holding the part `tile` of `picture` (straight RGBA); its non-zero id.
+  virtual std::uintptr_t create(const RgbaBuffer& picture, const TextureTile& tile) = 0;
+  // New contents for the texture `tile.id` from the part `tile` of `picture`, rows top .. bottom - 1 of
+  // the picture only; `same_size` when the texture keeps its width and height (else all rows are given).
+  virtual void replace(const RgbaBuffer& picture, const TextureTile& tile, std::uint32_t top, std::uint32_t bottom,
+                       bool same_size) = 0;
   virtual void destroy(std::uintptr_t id) = 0;
 };
 
-// OpenGL textures of the current WGL context: GL_RGBA8, linear filtering, clamped to the edge.
+// OpenGL textures of the current WGL context: GL_RGBA8, linear filtering, clamped to the edge, each
+// within the context's GL_MAX_TEXTURE_SIZE.
 std::unique_ptr<TextureBackend> make_gl_texture_backend();
-// Ids without pixels, for the headless runner.
-std::unique_ptr<TextureBackend> make_null_texture_backend();
+// Ids without pixels, for the headless runner; tiles as large as `max_side`.
+std::unique_ptr<TextureBackend> make_null_texture_backend(std::uint32_t max_side = 16384);
 
 class TextureStore;
 
 class TextureHandle {
  public:
+  // The first tile's id: the whole picture unless it is beyond the size limit.
   ImTextureID id() const;
   std::uint32_t width() const;
   std::uint32_t height() const;
+  // The textures that together show the picture, with the pixels each holds.
+  const std::vector<TextureTile>& tiles() const;
   // Replaces the pixels of the texture (for every handle to it); the size may change.
   void set(const RgbaBuffer& picture);
+  // Replaces rows top .. bottom - 1 only, from a picture of the texture's own size (else all of it).
+  void set_rows(const RgbaBuffer& picture, std::uint32_t top, std::uint32_t bottom);
   // Both handles name the same texture.
   bool same_texture(const TextureHandle& other) const { return texture_ == other.texture_; }
   // How many handles to this texture exist.
@@ -63,7 +75,10 @@ class TextureStore : public std::enable_shared_from_this<TextureStore> {
 
  private:
   friend class TextureHandle;
+  // A texture's GL name goes, after the frame if one is being drawn.
   void release(std::uintptr_t id);
+  std::vector<TextureTile> create_tiles(const RgbaBuffer& picture);
+  void forget() { --live_; }
   std::unique_ptr<TextureBackend> backend_;
   std::vector<std::uintptr_t> pending_;
   bool in_frame_ = false;

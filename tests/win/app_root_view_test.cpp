@@ -11,6 +11,8 @@
 #include "app/capture_flow.hpp"
 #include "app/picture_files.hpp"
 #include "capture/overlay_layout.hpp"
+#include "capture/selection_mapping.hpp"
+#include "draw/draw_annotation.hpp"
 #include "ui/headless_win.hpp"
 #include "ui/root_view_win.hpp"
 #include "ui/theme_win.hpp"
@@ -328,6 +330,40 @@ TEST_F(RootView, TextFieldTakesKeysButNotEscape) {
   frame({key(Key::Escape)});
   EXPECT_FALSE(f.app->overlay_active);  // cancelled although the field has the focus
   EXPECT_TRUE(f.app->quitting);
+}
+
+// Ctrl+Z in the middle of a shape drag changes the picture under the preview: every drag frame, the
+// undo frames included, must show a fresh copy of the picture as it now is plus the shape.
+TEST_F(RootView, UndoDuringAShapeDragLeavesNoStaleRowsInThePreview) {
+  open_overlay();
+  drag({100, 100}, {900, 560});
+  f.app->overlay_tool = std::uint8_t(Tool::Rectangle);
+  const RgbaBuffer original = *f.app->image;
+  drag({150, 120}, {850, 540});  // the stroke that the second undo takes away
+  ASSERT_NE(*f.app->image, original);
+  const auto& texture = static_cast<FakeTexture&>(*f.app->image_texture);
+  const Rgba colour{f.app->color[0], f.app->color[1], f.app->color[2], f.app->color[3]};
+  const Modifiers ctrl{false, true, false, true};
+  frame({move(400, 300), press(400, 300, true)});
+  const std::vector<PointF> path{{420, 320}, {500, 340}, {520, 350}, {540, 360}, {560, 380}, {580, 390}, {600, 400}};
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    std::vector<InputEvent> events;
+    // The first undo gives back the copy of the drag start, the second takes the stroke away. (A key's
+    // press and release go in frames of their own, as the host would hand them over.)
+    if (i == 2 || i == 4) events.push_back(key(Key::Z, ctrl));
+    if (i == 3 || i == 5) events.push_back(input::KeyEvent{Key::Z, false, false, ctrl});
+    events.push_back(move(path[i].x, path[i].y));
+    frame(std::move(events));
+    RgbaBuffer fresh = *f.app->image;
+    const PicturePoint c = screen_to_pixel(f.app->image, f.app->overlay_rect, path[i].x, path[i].y);
+    draw_annotation(fresh, Tool::Rectangle, 400, 300, c.x, c.y, colour, f.app->width, "", nullptr);
+    ASSERT_TRUE(f.app->preview) << i;
+    EXPECT_EQ(*f.app->preview, fresh) << "frame " << i;
+    EXPECT_EQ(texture.picture(), fresh) << "frame " << i;
+  }
+  EXPECT_EQ(*f.app->image, original);  // both undos happened mid-drag
+  frame({press(600, 400, false)});
+  EXPECT_FALSE(f.app->preview);
 }
 
 TEST_F(RootView, CopyEventLeavesTheOverlayAndDrawsNothingMore) {
