@@ -53,11 +53,16 @@ run_exe "$TK_TEST_TMP" --clipboard-probe --terminal
 expect_eq "$rc" 0 "second run exit code"
 check_probe_png "$captures/probe.png" "second run"
 
-# Without LOCALAPPDATA the settings folder lies in the temporary folder.
-in_wine cmd /c "set LOCALAPPDATA=&& $(windows_path "$TK_EXE") --clipboard-probe --terminal" \
+# Without LOCALAPPDATA the settings folder lies in the temporary folder. (Wine sets LOCALAPPDATA again
+# in every process a shell starts, so the helper removes it for the probe.)
+rm -f "$captures/probe.png"
+in_wine "$helper" run-without LOCALAPPDATA "$(windows_path "$TK_EXE")" --clipboard-probe --terminal \
   >"$TK_TEST_TMP/out" 2>"$TK_TEST_TMP/err"
-expect_eq "$?" 0 "exit code without LOCALAPPDATA"
+rc=$?
+expect_eq "$rc" 0 "exit code without LOCALAPPDATA (stderr: $(cat "$TK_TEST_TMP/err"))"
+expect_eq "$(cat "$TK_TEST_TMP/out")" "" "output without LOCALAPPDATA"
 check_probe_png "$temp_captures/probe.png" "without LOCALAPPDATA"
+[ -e "$captures/probe.png" ] && fail "without LOCALAPPDATA the probe wrote to AppData"
 
 # A Captures folder that cannot be made (a file stands in its place): 101, the stop message, stdout empty.
 rm -rf "$captures"

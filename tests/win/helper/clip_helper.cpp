@@ -8,6 +8,11 @@
 //   clip_helper hold-until-removed FILE            the clipboard held open
 //   clip_helper idle-until-removed FILE            nothing but a live Wine process, so the session and
 //                                                  its clipboard stay up while an X client reads it
+//   clip_helper run-without NAME PROGRAM ARGS...   PROGRAM run with the environment variable NAME
+//                                                  removed, its handles inherited; ends with its exit
+//                                                  code (7 when it cannot be started). Wine puts some
+//                                                  variables back from the registry into every process
+//                                                  it starts from a shell, so a script cannot unset them.
 #include <windows.h>
 
 #include <cstdlib>
@@ -54,6 +59,41 @@ bool wait_until_removed(const wchar_t* path) {
     Sleep(10);
   }
   return false;
+}
+
+// One argument as CommandLineToArgvW reads it back: as it is without blanks or quotes, otherwise
+// quoted with the backslashes before a quote doubled.
+std::wstring quoted(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+int run_without(const wchar_t* name, int argc, wchar_t** argv) {
+  SetEnvironmentVariableW(name, nullptr);
+  std::wstring line;
+  for (int i = 0; i < argc; ++i) line += (i ? L" " : L"") + quoted(argv[i]);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return 7;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 7;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return int(code);
 }
 
 }  // namespace
@@ -104,5 +144,6 @@ int wmain(int argc, wchar_t** argv) {
     }
     return removed ? 0 : 5;
   }
+  if (mode == L"run-without" && argc >= 4) return run_without(argv[2], argc - 3, argv + 3);
   return 2;
 }
