@@ -99,3 +99,8 @@ file(GLOB TK_MODULE_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/modules/*.
 foreach(module ${TK_MODULE_CMAKE})
   include(${module})
 endforeach()
+
+# GCC for Windows keeps the stack 16-byte aligned but may still spill 256-bit values with aligned moves;
+# the assembler turns those into unaligned ones (the AVX2 path of the rasterizer).
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/draw/highlight.cpp PROPERTIES
+                            COMPILE_OPTIONS "-Wa,-muse-unaligned-vector-move")

@@ -1,5 +1,7 @@
 #include "draw/draw_annotation.hpp"
 
+#include "draw/highlight.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,9 +9,6 @@
 #include <optional>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -115,69 +114,6 @@ void draw_ellipse(RgbaBuffer& picture, const Box& box, std::uint32_t width, Rgba
   const std::uint32_t k = std::min({width, rx, ry});
   const auto cx = std::int32_t(box.left + rx), cy = std::int32_t(box.top + ry);
   for (std::uint32_t i = 0; i < k; ++i) draw_hollow_ellipse(picture, cx, cy, std::int32_t(rx - i), std::int32_t(ry - i), colour);
-}
-
-// (c + 2p) / 3 for v = c + 2p <= 765 is (v * 21846) >> 16 exactly, and (3a * 21846) >> 16 is a, so the
-// alpha byte can go through the same sum with c = 0 and 3 in place of 2. Every byte of a block of 4
-// pixels thus takes the same three steps on a 16-bit lane: multiply, add, keep the high half of a
-// multiply. With SSE2 (every x86-64) that is 8 lanes per instruction; elsewhere the plain loop below.
-void highlight_pixel(const std::uint8_t* from, std::uint8_t* to, Rgba colour) {
-  to[0] = std::uint8_t((colour[0] + 2u * from[0]) / 3u);
-  to[1] = std::uint8_t((colour[1] + 2u * from[1]) / 3u);
-  to[2] = std::uint8_t((colour[2] + 2u * from[2]) / 3u);
-  to[3] = from[3];
-}
-
-void highlight_row(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count, Rgba colour) {
-  std::uint32_t x = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-  const __m128i add = _mm_setr_epi16(colour[0], colour[1], colour[2], 0, colour[0], colour[1], colour[2], 0);
-  const __m128i times = _mm_setr_epi16(2, 2, 2, 3, 2, 2, 2, 3);
-  const __m128i third = _mm_set1_epi16(21846);
-  const __m128i zero = _mm_setzero_si128();
-  const auto blend = [&](__m128i in) {
-    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(in, zero), times), add);
-    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(in, zero), times), add);
-    // The quotients are at most 255, so packing with unsigned saturation keeps them as they are.
-    return _mm_packus_epi16(_mm_mulhi_epu16(lo, third), _mm_mulhi_epu16(hi, third));
-  };
-  if (from != to && count >= 64 && reinterpret_cast<std::uintptr_t>(to) % 4 == 0) {
-    // Into a copy: the target's rows are written whole and not read again soon, so stores that bypass
-    // the cache save reading them in first (as memcpy does). They need 16-byte aligned targets.
-    for (; reinterpret_cast<std::uintptr_t>(to) % 16 != 0; ++x, from += 4, to += 4) highlight_pixel(from, to, colour);
-    for (; count - x >= 8; x += 8, from += 32, to += 32) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-      _mm_stream_si128(reinterpret_cast<__m128i*>(to), blend(a));
-      _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), blend(b));
-    }
-    _mm_sfence();
-  }
-  // Both loads come before both stores: `from` and `to` may be the same place.
-  for (; count - x >= 8; x += 8, from += 32, to += 32) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), blend(a));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), blend(b));
-  }
-#else
-  std::uint16_t add[16], times[16];
-  for (int k = 0; k < 16; ++k) {
-    const bool alpha = k % 4 == 3;
-    add[k] = alpha ? 0 : colour[std::size_t(k % 4)];
-    times[k] = alpha ? 3 : 2;
-  }
-  for (; count - x >= 4; x += 4, from += 16, to += 16) {
-    std::uint8_t in[16], out[16];  // `from` and `to` may be the same place
-    std::memcpy(in, from, 16);
-    for (int k = 0; k < 16; ++k) {
-      const auto v = std::uint16_t(add[k] + times[k] * in[k]);
-      out[k] = std::uint8_t((std::uint32_t(v) * 21846u) >> 16);
-    }
-    std::memcpy(to, out, 16);
-  }
-#endif
-  for (; x < count; ++x, from += 4, to += 4) highlight_pixel(from, to, colour);
 }
 
 void hide_row(std::uint8_t* to, std::uint32_t count) {

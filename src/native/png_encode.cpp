@@ -239,12 +239,26 @@ bool read_dynamic_tables(BitReader& in, HuffmanTable& literals, HuffmanTable& di
 
 // --- Bands ------------------------------------------------------------------------------------------
 
+// Buffers the encoder writes before it reads are left uninitialised: zeroing costs a pass, and the
+// pages of a compress bound that the stream never reaches (most of them, for a screenshot) are then
+// never touched, which matters where each fresh page costs a fault (large blocks come straight from the
+// system on Windows).
+using Bytes = std::unique_ptr<std::uint8_t[]>;
+Bytes uninitialised_bytes(std::size_t n) { return std::make_unique_for_overwrite<std::uint8_t[]>(n); }
+
 struct Band {
   std::size_t first_row = 0, rows = 0;
-  std::vector<std::uint8_t> deflate;  // raw deflate; for every band but the last, ready to be followed
-  std::uint32_t adler = 1;            // Adler-32 of the band's scanlines
+  Bytes deflate;  // raw deflate; for every band but the last, ready to be followed
+  std::size_t deflate_size = 0;
+  std::uint32_t adler = 1;  // Adler-32 of the band's scanlines
   std::size_t scanline_bytes = 0;
   bool ok = false;
+};
+
+// What one thread keeps from band to band: its compressor and a row of scratch space.
+struct BandWorker {
+  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+  std::vector<std::uint8_t> spare;
 };
 
 // The format's scanlines of rows [first, first + count): a filter byte, then the filtered row.
@@ -273,38 +287,39 @@ void filter_rows(const std::uint8_t* pixels, std::size_t row_bytes, std::size_t 
 
 // A non-final band's stream gets its last block's final bit cleared and is cut where that block ends;
 // an empty stored block then brings the next band to a byte boundary, as a zlib sync flush does.
-bool make_joinable(std::vector<std::uint8_t>& deflate) {
-  const std::size_t size = deflate.size();
-  deflate.resize(size + deflate_padding, 0);
+// `deflate` holds `size` bytes of stream and has room for deflate_padding more. Returns the joinable
+// stream's length, 0 when its end cannot be found.
+std::size_t make_joinable(std::uint8_t* deflate, std::size_t size) {
+  std::memset(deflate + size, 0, deflate_padding);
   DeflateEnd end;
-  const bool found = find_deflate_end(deflate.data(), size, end);
-  deflate.resize(size);
-  if (!found) return false;
+  if (!find_deflate_end(deflate, size, end)) return 0;
   deflate[end.final_block_bit / 8] &= std::uint8_t(~(1u << (end.final_block_bit % 8)));
-  deflate.resize(std::size_t((end.end_bit + 7) / 8));
+  std::size_t length = std::size_t((end.end_bit + 7) / 8);  // at most `size`
   const unsigned used = unsigned(end.end_bit % 8);
-  if (used != 0) deflate.back() &= std::uint8_t((1u << used) - 1);
+  if (used != 0) deflate[length - 1] &= std::uint8_t((1u << used) - 1);
   // The stored block's three header bits, all zero, fit in the last byte only when 3 of its bits are free.
-  if (used == 0 || used > 5) deflate.push_back(0);
-  deflate.insert(deflate.end(), {0x00, 0x00, 0xFF, 0xFF});
-  return true;
+  if (used == 0 || used > 5) deflate[length++] = 0;
+  static constexpr std::uint8_t empty_stored_block[4] = {0x00, 0x00, 0xFF, 0xFF};
+  std::memcpy(deflate + length, empty_stored_block, 4);
+  return length + 4;
 }
 
-void encode_band(const RgbaBuffer& image, Band& band, bool last) {
+void encode_band(const RgbaBuffer& image, Band& band, bool last, BandWorker& worker) {
   const std::size_t row_bytes = std::size_t(image.width) * 4;
-  std::vector<std::uint8_t> scanlines(band.rows * (row_bytes + 1));
-  std::vector<std::uint8_t> spare(row_bytes);
-  filter_rows(image.pixels.data(), row_bytes, band.first_row, band.rows, scanlines.data(), spare.data());
-  band.scanline_bytes = scanlines.size();
-  band.adler = libdeflate_adler32(1, scanlines.data(), scanlines.size());
-  const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(band_level));
-  if (!compressor) return;
-  band.deflate.resize(libdeflate_deflate_compress_bound(compressor.get(), scanlines.size()));
-  const std::size_t size = libdeflate_deflate_compress(compressor.get(), scanlines.data(), scanlines.size(),
-                                                       band.deflate.data(), band.deflate.size());
+  band.scanline_bytes = band.rows * (row_bytes + 1);
+  const Bytes scanlines = uninitialised_bytes(band.scanline_bytes);
+  worker.spare.resize(row_bytes);
+  filter_rows(image.pixels.data(), row_bytes, band.first_row, band.rows, scanlines.get(), worker.spare.data());
+  band.adler = libdeflate_adler32(1, scanlines.get(), band.scanline_bytes);
+  if (!worker.compressor) worker.compressor.reset(libdeflate_alloc_compressor(band_level));
+  if (!worker.compressor) return;
+  const std::size_t bound = libdeflate_deflate_compress_bound(worker.compressor.get(), band.scanline_bytes);
+  band.deflate = uninitialised_bytes(bound + deflate_padding);
+  const std::size_t size = libdeflate_deflate_compress(worker.compressor.get(), scanlines.get(), band.scanline_bytes,
+                                                       band.deflate.get(), bound);
   if (size == 0) return;
-  band.deflate.resize(size);
-  band.ok = last || make_joinable(band.deflate);
+  band.deflate_size = last ? size : make_joinable(band.deflate.get(), size);
+  band.ok = band.deflate_size != 0;
 }
 
 // zlib's adler32_combine: the checksum of A followed by B from those of A and B and B's length.
@@ -317,23 +332,24 @@ std::uint32_t adler_combine(std::uint32_t a, std::uint32_t b, std::size_t b_leng
   return std::uint32_t(sum2 << 16 | sum1);
 }
 
-// Runs body(i) for i in [0, count) on up to `threads` threads, the calling one included. Threads the
-// system refuses leave their share to the others.
+// Runs body(i, t) for i in [0, count) on up to `threads` threads, the calling one included; t numbers
+// the thread (0 the calling one), so state kept per thread needs no lock. Threads the system refuses
+// leave their share to the others.
 template <class Body>
 void run_parallel(std::size_t count, unsigned threads, Body body) {
   std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < count;) body(i);
+  const auto work = [&](unsigned t) {
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) body(i, t);
   };
   std::vector<std::thread> helpers;
   for (unsigned t = 1; t < threads && t < count; ++t) {
     try {
-      helpers.emplace_back(work);
+      helpers.emplace_back(work, t);
     } catch (const std::system_error&) {
       break;
     }
   }
-  work();
+  work(0);
   for (auto& h : helpers) h.join();
 }
 
@@ -357,16 +373,17 @@ std::vector<std::uint8_t> png_file(std::uint32_t width, std::uint32_t height, co
 
 std::expected<std::vector<std::uint8_t>, std::string> encode_single(const RgbaBuffer& image) {
   const std::size_t width = image.width, height = image.height, row_bytes = width * 4;
-  std::vector<std::uint8_t> scanlines((row_bytes + 1) * height);
-  filter_rows(image.pixels.data(), row_bytes, 0, height, scanlines.data(), nullptr);
+  const std::size_t scanline_bytes = (row_bytes + 1) * height;
+  Bytes scanlines = uninitialised_bytes(scanline_bytes);
+  filter_rows(image.pixels.data(), row_bytes, 0, height, scanlines.get(), nullptr);
   const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(deflate_level));
   if (!compressor) return failure("bellek yetersiz");
-  std::vector<std::uint8_t> zlib(libdeflate_zlib_compress_bound(compressor.get(), scanlines.size()));
-  const std::size_t zlib_size =
-      libdeflate_zlib_compress(compressor.get(), scanlines.data(), scanlines.size(), zlib.data(), zlib.size());
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), scanline_bytes);
+  const Bytes zlib = uninitialised_bytes(bound);
+  const std::size_t zlib_size = libdeflate_zlib_compress(compressor.get(), scanlines.get(), scanline_bytes, zlib.get(), bound);
   if (zlib_size == 0) return failure("sıkıştırma başarısız");
-  scanlines = {};
-  return png_file(image.width, image.height, zlib.data(), zlib_size);
+  scanlines.reset();
+  return png_file(image.width, image.height, zlib.get(), zlib_size);
 }
 
 }  // namespace
@@ -430,10 +447,12 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png_in_bands(const 
     }
     std::exception_ptr error;
     std::atomic<bool> failed{false};
-    run_parallel(count, std::max(threads, 1u), [&](std::size_t i) {
+    const unsigned thread_count = std::max(threads, 1u);
+    std::vector<BandWorker> workers(thread_count);
+    run_parallel(count, thread_count, [&](std::size_t i, unsigned t) {
       if (failed) return;
       try {
-        encode_band(image, parts[i], i + 1 == count);
+        encode_band(image, parts[i], i + 1 == count, workers[t]);
       } catch (...) {
         if (!failed.exchange(true)) error = std::current_exception();
       }
@@ -443,15 +462,15 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png_in_bands(const 
       if (!band.ok) return encode_single(image);  // a stream that could not be joined: one stream then
 
     std::size_t zlib_size = 2 + 4;
-    for (const Band& band : parts) zlib_size += band.deflate.size();
+    for (const Band& band : parts) zlib_size += band.deflate_size;
     std::vector<std::uint8_t> zlib;
     zlib.reserve(zlib_size);
     zlib.push_back(0x78);  // deflate, 32 KiB window
     zlib.push_back(0x5E);  // fast compression, no dictionary, check bits
     std::uint32_t adler = 1;
     for (Band& band : parts) {
-      zlib.insert(zlib.end(), band.deflate.begin(), band.deflate.end());
-      band.deflate = {};
+      zlib.insert(zlib.end(), band.deflate.get(), band.deflate.get() + band.deflate_size);
+      band.deflate.reset();
       adler = adler_combine(adler, band.adler, band.scanline_bytes);
     }
     put_u32(zlib, adler);

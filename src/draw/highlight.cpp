@@ -1,0 +1,175 @@
+#include "draw/highlight.hpp"
+
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define TK_HIGHLIGHT_SSE2 1
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TK_HIGHLIGHT_AVX2 1
+#include <immintrin.h>
+#endif
+
+// (c + 2p) / 3 for v = c + 2p <= 765 is (v * 21846) >> 16 exactly, and (3a * 21846) >> 16 is a, so the
+// alpha byte can go through the same sum with c = 0 and 3 in place of 2. Every byte of a block of 4
+// pixels thus takes the same three steps on a 16-bit lane: multiply, add, keep the high half of a
+// multiply.
+//
+// Into a copy, the target's rows are written whole and not read again soon, so the vector forms store
+// past the cache, which saves reading the target in first (as memcpy does); those stores need aligned
+// targets, so the pixels up to the first aligned one are done one by one.
+
+namespace {
+
+void highlight_pixel(const std::uint8_t* from, std::uint8_t* to, Rgba colour) {
+  to[0] = std::uint8_t((colour[0] + 2u * from[0]) / 3u);
+  to[1] = std::uint8_t((colour[1] + 2u * from[1]) / 3u);
+  to[2] = std::uint8_t((colour[2] + 2u * from[2]) / 3u);
+  to[3] = from[3];
+}
+
+void highlight_plain(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count, Rgba colour) {
+  std::uint16_t add[16], times[16];
+  for (int k = 0; k < 16; ++k) {
+    const bool alpha = k % 4 == 3;
+    add[k] = alpha ? 0 : colour[std::size_t(k % 4)];
+    times[k] = alpha ? 3 : 2;
+  }
+  std::uint32_t x = 0;
+  for (; count - x >= 4; x += 4, from += 16, to += 16) {
+    std::uint8_t in[16], out[16];  // `from` and `to` may be the same place
+    std::memcpy(in, from, 16);
+    for (int k = 0; k < 16; ++k) {
+      const auto v = std::uint16_t(add[k] + times[k] * in[k]);
+      out[k] = std::uint8_t((std::uint32_t(v) * 21846u) >> 16);
+    }
+    std::memcpy(to, out, 16);
+  }
+  for (; x < count; ++x, from += 4, to += 4) highlight_pixel(from, to, colour);
+}
+
+#if defined(TK_HIGHLIGHT_SSE2)
+// 8 lanes per instruction.
+void highlight_sse2(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count, Rgba colour) {
+  const __m128i add = _mm_setr_epi16(colour[0], colour[1], colour[2], 0, colour[0], colour[1], colour[2], 0);
+  const __m128i times = _mm_setr_epi16(2, 2, 2, 3, 2, 2, 2, 3);
+  const __m128i third = _mm_set1_epi16(21846);
+  const __m128i zero = _mm_setzero_si128();
+  const auto blend = [&](__m128i in) {
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(in, zero), times), add);
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(in, zero), times), add);
+    // The quotients are at most 255, so packing with unsigned saturation keeps them as they are.
+    return _mm_packus_epi16(_mm_mulhi_epu16(lo, third), _mm_mulhi_epu16(hi, third));
+  };
+  std::uint32_t x = 0;
+  if (from != to && count >= 64 && reinterpret_cast<std::uintptr_t>(to) % 4 == 0) {
+    for (; reinterpret_cast<std::uintptr_t>(to) % 16 != 0; ++x, from += 4, to += 4) highlight_pixel(from, to, colour);
+    for (; count - x >= 8; x += 8, from += 32, to += 32) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to), blend(a));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), blend(b));
+    }
+    _mm_sfence();
+  }
+  // Both loads come before both stores: `from` and `to` may be the same place.
+  for (; count - x >= 8; x += 8, from += 32, to += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), blend(a));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), blend(b));
+  }
+  for (; x < count; ++x, from += 4, to += 4) highlight_pixel(from, to, colour);
+}
+#endif
+
+#if defined(TK_HIGHLIGHT_AVX2)
+// 16 lanes per instruction. 256-bit unpacking and packing both work within each 128-bit half, so the
+// bytes come back in their order. The alpha byte does not go through the sum here: 2p + c is two
+// additions, cheaper than a multiply, and the alpha bytes are put back from the input afterwards.
+__attribute__((target("avx2"))) inline __m256i blend_avx2(__m256i in, __m256i add, __m256i alpha) {
+  const __m256i third = _mm256_set1_epi16(21846);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo = _mm256_unpacklo_epi8(in, zero), hi = _mm256_unpackhi_epi8(in, zero);
+  const __m256i lo_sum = _mm256_add_epi16(_mm256_add_epi16(lo, lo), add);
+  const __m256i hi_sum = _mm256_add_epi16(_mm256_add_epi16(hi, hi), add);
+  const __m256i out = _mm256_packus_epi16(_mm256_mulhi_epu16(lo_sum, third), _mm256_mulhi_epu16(hi_sum, third));
+  return _mm256_blendv_epi8(out, in, alpha);
+}
+
+__attribute__((target("avx2"))) void highlight_avx2(const std::uint8_t* from, std::uint8_t* to,
+                                                    std::uint32_t count, Rgba colour) {
+  const __m256i add = _mm256_setr_epi16(colour[0], colour[1], colour[2], 0, colour[0], colour[1], colour[2], 0,
+                                        colour[0], colour[1], colour[2], 0, colour[0], colour[1], colour[2], 0);
+  const __m256i alpha = _mm256_set1_epi32(std::int32_t(0xFF000000u));
+  std::uint32_t x = 0;
+  if (from != to && count >= 64 && reinterpret_cast<std::uintptr_t>(to) % 4 == 0) {
+    for (; reinterpret_cast<std::uintptr_t>(to) % 32 != 0; ++x, from += 4, to += 4) highlight_pixel(from, to, colour);
+    for (; count - x >= 16; x += 16, from += 64, to += 64) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(to), blend_avx2(a, add, alpha));
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 32), blend_avx2(b, add, alpha));
+    }
+    _mm_sfence();
+  }
+  for (; count - x >= 16; x += 16, from += 64, to += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), blend_avx2(a, add, alpha));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), blend_avx2(b, add, alpha));
+  }
+  _mm256_zeroupper();
+  for (; x < count; ++x, from += 4, to += 4) highlight_pixel(from, to, colour);
+}
+
+bool processor_has_avx2() {
+  static const bool yes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return yes;
+}
+#endif
+
+}  // namespace
+
+bool highlight_form_runs(HighlightForm form) {
+  switch (form) {
+    case HighlightForm::Plain: return true;
+    case HighlightForm::Sse2:
+#if defined(TK_HIGHLIGHT_SSE2)
+      return true;
+#else
+      return false;
+#endif
+    case HighlightForm::Avx2:
+#if defined(TK_HIGHLIGHT_AVX2)
+      return processor_has_avx2();
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+void highlight_row(HighlightForm form, const std::uint8_t* from, std::uint8_t* to, std::uint32_t count,
+                   Rgba colour) {
+  switch (form) {
+#if defined(TK_HIGHLIGHT_AVX2)
+    case HighlightForm::Avx2: highlight_avx2(from, to, count, colour); return;
+#endif
+#if defined(TK_HIGHLIGHT_SSE2)
+    case HighlightForm::Sse2: highlight_sse2(from, to, count, colour); return;
+#endif
+    default: highlight_plain(from, to, count, colour); return;
+  }
+}
+
+void highlight_row(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count, Rgba colour) {
+  static const HighlightForm best = highlight_form_runs(HighlightForm::Avx2)   ? HighlightForm::Avx2
+                                    : highlight_form_runs(HighlightForm::Sse2) ? HighlightForm::Sse2
+                                                                               : HighlightForm::Plain;
+  highlight_row(best, from, to, count, colour);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The Highlight blend of one row of pixels: each colour byte p becomes (c + 2p) / 3 with c the tool
+// colour's byte, the alpha byte stays. `from` and `to` are the same row or rows of two pictures that do
+// not overlap.
+#include <cstdint>
+
+#include "draw/raster.hpp"
+
+// The forms of the same blend, bit for bit: a plain loop, SSE2 (every x86-64) and AVX2 (asked of the
+// processor at run time).
+enum class HighlightForm { Plain, Sse2, Avx2 };
+
+// Whether this build and this processor can run the form.
+bool highlight_form_runs(HighlightForm form);
+
+// In the fastest form that runs here.
+void highlight_row(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count, Rgba colour);
+
+// In the given form, which must run here; for the tests and benchmarks that compare the forms.
+void highlight_row(HighlightForm form, const std::uint8_t* from, std::uint8_t* to, std::uint32_t count,
+                   Rgba colour);

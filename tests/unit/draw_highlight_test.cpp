@@ -1,0 +1,87 @@
+// The Highlight blend in each form this processor runs, against the rule itself: every colour byte
+// (c + 2p) / 3, alpha kept, nothing written outside the row.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "draw/highlight.hpp"
+
+namespace {
+
+constexpr HighlightForm FORMS[] = {HighlightForm::Plain, HighlightForm::Sse2, HighlightForm::Avx2};
+constexpr std::uint8_t UNTOUCHED = 0xA5;
+
+const char* form_name(HighlightForm form) {
+  switch (form) {
+    case HighlightForm::Plain: return "plain";
+    case HighlightForm::Sse2: return "SSE2";
+    case HighlightForm::Avx2: return "AVX2";
+  }
+  return "?";
+}
+
+// 300 pixels in which channel k of pixel i is (i * 1 + 64 * k) mod 256: every value in every channel.
+std::vector<std::uint8_t> source_row() {
+  std::vector<std::uint8_t> row(300 * 4);
+  for (std::size_t i = 0; i < 300; ++i)
+    for (std::size_t k = 0; k < 4; ++k) row[i * 4 + k] = std::uint8_t(i + 64 * k);
+  return row;
+}
+
+// Runs the form over pixels [start, start + count) of a copy of `source`, in place or into a row of
+// UNTOUCHED bytes, and checks every byte of the target row.
+::testing::AssertionResult blends_exactly(HighlightForm form, const std::vector<std::uint8_t>& source,
+                                          std::size_t start, std::uint32_t count, Rgba colour, bool in_place) {
+  std::vector<std::uint8_t> from = source;
+  std::vector<std::uint8_t> copy(source.size(), UNTOUCHED);
+  std::vector<std::uint8_t>& to = in_place ? from : copy;
+  highlight_row(form, from.data() + start * 4, to.data() + start * 4, count, colour);
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const std::size_t pixel = i / 4, k = i % 4;
+    const bool inside = pixel >= start && pixel < start + count;
+    std::uint8_t want = in_place ? source[i] : UNTOUCHED;
+    if (inside) want = k == 3 ? source[i] : std::uint8_t((colour[k] + 2u * source[i]) / 3u);
+    if (to[i] != want)
+      return ::testing::AssertionFailure()
+             << form_name(form) << (in_place ? " in place" : " into a copy") << ", start " << start << ", count "
+             << count << ", colour " << int(colour[0]) << "," << int(colour[1]) << "," << int(colour[2])
+             << ": byte " << i << " is " << int(to[i]) << ", not " << int(want);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(Highlight, EveryFormBlendsEveryPairOfBytes) {
+  const std::vector<std::uint8_t> source = source_row();
+  for (HighlightForm form : FORMS) {
+    if (!highlight_form_runs(form)) continue;
+    for (unsigned c = 0; c < 256; ++c) {
+      const Rgba colour{std::uint8_t(c), std::uint8_t(255 - c), std::uint8_t(c * 7), std::uint8_t(c * 3)};
+      for (bool in_place : {true, false}) ASSERT_TRUE(blends_exactly(form, source, 3, 256, colour, in_place));
+    }
+  }
+}
+
+// Lengths about each form's block sizes (4, 8 and 16 pixels, and 64 for the stores past the cache) at
+// every start within 32 bytes, so the single pixels before an aligned store and the tails are all met.
+TEST(Highlight, EveryFormAtEveryStartAndLength) {
+  const std::vector<std::uint8_t> source = source_row();
+  const Rgba colour{250, 3, 128, 77};
+  for (HighlightForm form : FORMS) {
+    if (!highlight_form_runs(form)) continue;
+    for (std::size_t start = 0; start < 8; ++start)
+      for (std::uint32_t count : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u,
+                                  70u, 71u, 95u, 127u, 200u, 291u})
+        for (bool in_place : {true, false})
+          ASSERT_TRUE(blends_exactly(form, source, start, count, colour, in_place));
+  }
+}
+
+TEST(Highlight, ThePlainAndTheSse2FormsRunOnEveryX8664) {
+  EXPECT_TRUE(highlight_form_runs(HighlightForm::Plain));
+#if defined(__x86_64__) || defined(_M_X64)
+  EXPECT_TRUE(highlight_form_runs(HighlightForm::Sse2));
+#endif
+}
