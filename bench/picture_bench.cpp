@@ -8,6 +8,7 @@
 
 #include "capture/selection_mapping.hpp"
 #include "draw/draw_annotation.hpp"
+#include "draw/highlight.hpp"
 
 namespace {
 
@@ -44,6 +45,25 @@ void picture_memcpy(benchmark::State& state, std::size_t bytes) {
 
 void BM_Memcpy4K(benchmark::State& state) { picture_memcpy(state, std::size_t(W) * H * 4); }
 BENCHMARK(BM_Memcpy4K)->Unit(benchmark::kMillisecond);
+
+// The Highlight blend alone, every row of the picture into a copy, in each form the processor runs
+// (0 plain, 1 SSE2, 2 AVX2, 3 AVX-512BW).
+void BM_HighlightForm(benchmark::State& state) {
+  const auto form = HighlightForm(state.range(0));
+  if (!highlight_form_runs(form)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  const RgbaBuffer& image = screen();
+  RgbaBuffer copy = image;
+  for (auto _ : state) {
+    for (std::uint32_t y = 0; y < H; ++y) highlight_row(form, image.at(0, y), copy.at(0, y), W, COLOUR);
+    benchmark::DoNotOptimize(copy.pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(image.pixels.size()));
+}
+BENCHMARK(BM_HighlightForm)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // Spanning most of the picture, as a large drag does.
 void draw_shape(RgbaBuffer& picture, Tool tool) {

@@ -139,6 +139,11 @@ void draw_box_tool(const RgbaBuffer& from, RgbaBuffer& to, Tool tool, const Box&
     return;
   }
   const std::uint32_t count = box.right - box.left;
+  if (copying && tool == Tool::Highlight) {
+    for (std::uint32_t y = box.top; y < box.bottom; ++y)
+      highlight_row_in_copy(from.at(0, y), to.at(0, y), from.width, box.left, box.right, colour);
+    return;
+  }
   for (std::uint32_t y = box.top; y < box.bottom; ++y) {
     if (copying) {
       std::memcpy(to.at(0, y), from.at(0, y), std::size_t(box.left) * 4);

@@ -1,5 +1,6 @@
 #include "draw/highlight.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -98,6 +99,10 @@ __attribute__((target("avx2"))) inline __m256i blend_avx2(__m256i in, __m256i ad
   return _mm256_blendv_epi8(out, in, alpha);
 }
 
+__attribute__((target("avx2"))) inline __m256i load_avx2(const std::uint8_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
 __attribute__((target("avx2"))) void highlight_avx2(const std::uint8_t* from, std::uint8_t* to,
                                                     std::uint32_t count, Rgba colour) {
   const __m256i add = _mm256_setr_epi16(colour[0], colour[1], colour[2], 0, colour[0], colour[1], colour[2], 0,
@@ -105,18 +110,20 @@ __attribute__((target("avx2"))) void highlight_avx2(const std::uint8_t* from, st
   const __m256i alpha = _mm256_set1_epi32(std::int32_t(0xFF000000u));
   std::uint32_t x = 0;
   if (from != to && count >= 64 && reinterpret_cast<std::uintptr_t>(to) % 4 == 0) {
-    for (; reinterpret_cast<std::uintptr_t>(to) % 32 != 0; ++x, from += 4, to += 4) highlight_pixel(from, to, colour);
-    for (; count - x >= 16; x += 16, from += 64, to += 64) {
-      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(to), blend_avx2(a, add, alpha));
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(to + 32), blend_avx2(b, add, alpha));
-    }
+    // The row's first and last 8 pixels by ordinary stores that the aligned ones may overlap.
+    const std::size_t last = std::size_t(count - 8) * 4;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), blend_avx2(load_avx2(from), add, alpha));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + last), blend_avx2(load_avx2(from + last), add, alpha));
+    const auto head = std::uint32_t((32 - reinterpret_cast<std::uintptr_t>(to) % 32) % 32 / 4);
+    x = head, from += head * 4, to += head * 4;
+    for (; count - x >= 8; x += 8, from += 32, to += 32)
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(to), blend_avx2(load_avx2(from), add, alpha));
     _mm_sfence();
+    _mm256_zeroupper();
+    return;
   }
   for (; count - x >= 16; x += 16, from += 64, to += 64) {
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    const __m256i a = load_avx2(from), b = load_avx2(from + 32);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), blend_avx2(a, add, alpha));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32), blend_avx2(b, add, alpha));
   }
@@ -124,12 +131,78 @@ __attribute__((target("avx2"))) void highlight_avx2(const std::uint8_t* from, st
   for (; x < count; ++x, from += 4, to += 4) highlight_pixel(from, to, colour);
 }
 
-bool processor_has_avx2() {
-  static const bool yes = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return yes;
+// 32 lanes per instruction, where the processor has AVX-512BW; the alpha bytes are put back by mask.
+__attribute__((target("avx512bw"))) inline __m512i blend_avx512(__m512i in, __m512i add) {
+  const __m512i third = _mm512_set1_epi16(21846);
+  const __m512i zero = _mm512_setzero_si512();
+  const __m512i lo = _mm512_unpacklo_epi8(in, zero), hi = _mm512_unpackhi_epi8(in, zero);
+  const __m512i lo_sum = _mm512_add_epi16(_mm512_add_epi16(lo, lo), add);
+  const __m512i hi_sum = _mm512_add_epi16(_mm512_add_epi16(hi, hi), add);
+  const __m512i out = _mm512_packus_epi16(_mm512_mulhi_epu16(lo_sum, third), _mm512_mulhi_epu16(hi_sum, third));
+  return _mm512_mask_blend_epi8(__mmask64(0x8888888888888888ull), out, in);
+}
+
+__attribute__((target("avx512bw"))) void highlight_avx512(const std::uint8_t* from, std::uint8_t* to,
+                                                          std::uint32_t count, Rgba colour) {
+  std::int16_t lanes[32];
+  for (int k = 0; k < 32; ++k) lanes[k] = k % 4 == 3 ? 0 : std::int16_t(colour[std::size_t(k % 4)]);
+  const __m512i add = _mm512_loadu_si512(lanes);
+  std::uint32_t x = 0;
+  if (from != to && count >= 64 && reinterpret_cast<std::uintptr_t>(to) % 4 == 0) {
+    // The row's first and last 16 pixels by ordinary stores, which may overlap the aligned ones (they
+    // write the same bytes), rather than pixel by pixel: a per-row break in the stream costs more.
+    _mm512_storeu_si512(to, blend_avx512(_mm512_loadu_si512(from), add));
+    const std::size_t last = std::size_t(count - 16) * 4;
+    _mm512_storeu_si512(to + last, blend_avx512(_mm512_loadu_si512(from + last), add));
+    const auto head = std::uint32_t((64 - reinterpret_cast<std::uintptr_t>(to) % 64) % 64 / 4);
+    x = head, from += head * 4, to += head * 4;
+    for (; count - x >= 16; x += 16, from += 64, to += 64)
+      _mm512_stream_si512(reinterpret_cast<__m512i*>(to), blend_avx512(_mm512_loadu_si512(from), add));
+    _mm_sfence();
+    _mm256_zeroupper();
+    return;
+  }
+  for (; count - x >= 16; x += 16, from += 64, to += 64)
+    _mm512_storeu_si512(to, blend_avx512(_mm512_loadu_si512(from), add));
+  _mm256_zeroupper();
+  for (; x < count; ++x, from += 4, to += 4) highlight_pixel(from, to, colour);
+}
+
+// One block of 16 pixels of a row copy, starting at pixel x: those in [left, right) blended, the rest
+// as they are; box edges inside the block are chosen pixel by pixel with a mask.
+__attribute__((target("avx512bw"))) inline __m512i copy_block_avx512(const std::uint8_t* from, std::uint32_t x,
+                                                                     std::uint32_t left, std::uint32_t right,
+                                                                     __m512i add) {
+  const __m512i in = _mm512_loadu_si512(from + std::size_t(x) * 4);
+  if (x >= right || x + 16 <= left) return in;
+  if (x >= left && x + 16 <= right) return blend_avx512(in, add);
+  const std::uint32_t lo = left > x ? left - x : 0, hi = right - x < 16 ? right - x : 16;
+  const auto inside = __mmask16(((1u << hi) - 1u) & ~((1u << lo) - 1u));
+  return _mm512_mask_blend_epi32(inside, in, blend_avx512(in, add));
+}
+
+// A whole row of a copy in one pass, each 64 bytes of the target by one store past the cache, so the
+// stores never break off at the box's edges (a break per row costs about a third more than the row).
+__attribute__((target("avx512bw"))) void highlight_in_copy_avx512(const std::uint8_t* from, std::uint8_t* to,
+                                                                  std::uint32_t width, std::uint32_t left,
+                                                                  std::uint32_t right, Rgba colour) {
+  std::int16_t lanes[32];
+  for (int k = 0; k < 32; ++k) lanes[k] = k % 4 == 3 ? 0 : std::int16_t(colour[std::size_t(k % 4)]);
+  const __m512i add = _mm512_loadu_si512(lanes);
+  // The first and last 16 pixels by ordinary stores that the aligned ones may overlap.
+  _mm512_storeu_si512(to, copy_block_avx512(from, 0, left, right, add));
+  _mm512_storeu_si512(to + std::size_t(width - 16) * 4, copy_block_avx512(from, width - 16, left, right, add));
+  auto x = std::uint32_t((64 - reinterpret_cast<std::uintptr_t>(to) % 64) % 64 / 4);
+  for (; width - x >= 16; x += 16)
+    _mm512_stream_si512(reinterpret_cast<__m512i*>(to + std::size_t(x) * 4), copy_block_avx512(from, x, left, right, add));
+  _mm_sfence();
+  _mm256_zeroupper();
+}
+
+bool processor_has(const char* feature) {
+  __builtin_cpu_init();
+  return std::strcmp(feature, "avx2") == 0 ? __builtin_cpu_supports("avx2") != 0
+                                          : __builtin_cpu_supports("avx512bw") != 0;
 }
 #endif
 
@@ -145,8 +218,9 @@ bool highlight_form_runs(HighlightForm form) {
       return false;
 #endif
     case HighlightForm::Avx2:
+    case HighlightForm::Avx512:
 #if defined(TK_HIGHLIGHT_AVX2)
-      return processor_has_avx2();
+      return processor_has(form == HighlightForm::Avx2 ? "avx2" : "avx512bw");
 #else
       return false;
 #endif
@@ -159,6 +233,7 @@ void highlight_row(HighlightForm form, const std::uint8_t* from, std::uint8_t* t
   switch (form) {
 #if defined(TK_HIGHLIGHT_AVX2)
     case HighlightForm::Avx2: highlight_avx2(from, to, count, colour); return;
+    case HighlightForm::Avx512: highlight_avx512(from, to, count, colour); return;
 #endif
 #if defined(TK_HIGHLIGHT_SSE2)
     case HighlightForm::Sse2: highlight_sse2(from, to, count, colour); return;
@@ -167,9 +242,38 @@ void highlight_row(HighlightForm form, const std::uint8_t* from, std::uint8_t* t
   }
 }
 
-void highlight_row(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count, Rgba colour) {
-  static const HighlightForm best = highlight_form_runs(HighlightForm::Avx2)   ? HighlightForm::Avx2
+namespace {
+
+HighlightForm best_highlight_form() {
+  static const HighlightForm best = highlight_form_runs(HighlightForm::Avx512) ? HighlightForm::Avx512
+                                    : highlight_form_runs(HighlightForm::Avx2)   ? HighlightForm::Avx2
                                     : highlight_form_runs(HighlightForm::Sse2) ? HighlightForm::Sse2
                                                                                : HighlightForm::Plain;
-  highlight_row(best, from, to, count, colour);
+  return best;
+}
+
+}  // namespace
+
+void highlight_row(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count, Rgba colour) {
+  highlight_row(best_highlight_form(), from, to, count, colour);
+}
+
+void highlight_row_in_copy(HighlightForm form, const std::uint8_t* from, std::uint8_t* to, std::uint32_t width,
+                           std::uint32_t left, std::uint32_t right, Rgba colour) {
+  right = std::min(right, width);
+  left = std::min(left, right);
+#if defined(TK_HIGHLIGHT_AVX2)
+  if (form == HighlightForm::Avx512 && width >= 64 && reinterpret_cast<std::uintptr_t>(to) % 4 == 0) {
+    highlight_in_copy_avx512(from, to, width, left, right, colour);
+    return;
+  }
+#endif
+  std::memcpy(to, from, std::size_t(left) * 4);
+  highlight_row(form, from + std::size_t(left) * 4, to + std::size_t(left) * 4, right - left, colour);
+  std::memcpy(to + std::size_t(right) * 4, from + std::size_t(right) * 4, std::size_t(width - right) * 4);
+}
+
+void highlight_row_in_copy(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t left,
+                           std::uint32_t right, Rgba colour) {
+  highlight_row_in_copy(best_highlight_form(), from, to, width, left, right, colour);
 }

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr HighlightForm FORMS[] = {HighlightForm::Plain, HighlightForm::Sse2, HighlightForm::Avx2};
+constexpr HighlightForm FORMS[] = {HighlightForm::Plain, HighlightForm::Sse2, HighlightForm::Avx2,
+                                   HighlightForm::Avx512};
 constexpr std::uint8_t UNTOUCHED = 0xA5;
 
 const char* form_name(HighlightForm form) {
@@ -17,14 +18,15 @@ const char* form_name(HighlightForm form) {
     case HighlightForm::Plain: return "plain";
     case HighlightForm::Sse2: return "SSE2";
     case HighlightForm::Avx2: return "AVX2";
+    case HighlightForm::Avx512: return "AVX-512";
   }
   return "?";
 }
 
-// 300 pixels in which channel k of pixel i is (i * 1 + 64 * k) mod 256: every value in every channel.
+// 320 pixels in which channel k of pixel i is (i + 64 * k) mod 256: every value in every channel.
 std::vector<std::uint8_t> source_row() {
-  std::vector<std::uint8_t> row(300 * 4);
-  for (std::size_t i = 0; i < 300; ++i)
+  std::vector<std::uint8_t> row(320 * 4);
+  for (std::size_t i = 0; i < 320; ++i)
     for (std::size_t k = 0; k < 4; ++k) row[i * 4 + k] = std::uint8_t(i + 64 * k);
   return row;
 }
@@ -65,13 +67,13 @@ TEST(Highlight, EveryFormBlendsEveryPairOfBytes) {
 }
 
 // Lengths about each form's block sizes (4, 8 and 16 pixels, and 64 for the stores past the cache) at
-// every start within 32 bytes, so the single pixels before an aligned store and the tails are all met.
+// every start within 64 bytes, so the pixels before the first aligned store and the tails are all met.
 TEST(Highlight, EveryFormAtEveryStartAndLength) {
   const std::vector<std::uint8_t> source = source_row();
   const Rgba colour{250, 3, 128, 77};
   for (HighlightForm form : FORMS) {
     if (!highlight_form_runs(form)) continue;
-    for (std::size_t start = 0; start < 8; ++start)
+    for (std::size_t start = 0; start < 16; ++start)
       for (std::uint32_t count : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u,
                                   70u, 71u, 95u, 127u, 200u, 291u})
         for (bool in_place : {true, false})
@@ -84,4 +86,39 @@ TEST(Highlight, ThePlainAndTheSse2FormsRunOnEveryX8664) {
 #if defined(__x86_64__) || defined(_M_X64)
   EXPECT_TRUE(highlight_form_runs(HighlightForm::Sse2));
 #endif
+}
+
+// The drag frame's row through the box: the whole row copied, [left, right) blended, nothing written
+// past the row; every form, at every start within 64 bytes, with box edges inside, on and across the
+// 16-pixel blocks, and a box that is empty, whole or beyond the row.
+TEST(Highlight, RowInACopyBlendsOnlyTheBox) {
+  const std::vector<std::uint8_t> source = source_row();
+  const Rgba colour{9, 200, 77, 31};
+  struct Case {
+    std::uint32_t width, left, right;
+  };
+  const Case cases[] = {{300, 0, 300}, {300, 0, 0},   {300, 300, 300}, {300, 17, 283}, {300, 16, 32},
+                        {300, 15, 33}, {300, 1, 2},   {300, 40, 41},   {300, 0, 1},    {300, 299, 300},
+                        {64, 3, 61},   {65, 0, 64},   {63, 5, 60},     {20, 2, 18},    {1, 0, 1},
+                        {300, 250, 999}, {300, 999, 999}};
+  for (HighlightForm form : FORMS) {
+    if (!highlight_form_runs(form)) continue;
+    for (std::size_t start = 0; start < 16; ++start)
+      for (const Case& c : cases) {
+        std::vector<std::uint8_t> to(source.size(), UNTOUCHED);
+        highlight_row_in_copy(form, source.data() + start * 4, to.data() + start * 4, c.width, c.left, c.right,
+                              colour);
+        for (std::size_t i = 0; i < source.size(); ++i) {
+          const std::size_t pixel = i / 4, k = i % 4;
+          std::uint8_t want = UNTOUCHED;
+          if (pixel >= start && pixel < start + c.width) {
+            const std::size_t x = pixel - start;
+            const bool inside = x >= c.left && x < c.right;
+            want = inside && k != 3 ? std::uint8_t((colour[k] + 2u * source[i]) / 3u) : source[i];
+          }
+          ASSERT_EQ(to[i], want) << form_name(form) << ", start " << start << ", width " << c.width << ", box "
+                                 << c.left << " to " << c.right << ", byte " << i;
+        }
+      }
+  }
 }
