@@ -3,11 +3,17 @@
 // 3840x2160). A drag frame puts the last shape's rows of the preview back from the picture, draws the
 // rectangle and uploads the rows that changed. Prints the frame times of a drag in the middle of the
 // screen and of one across all of it, the frame's own share, and apart: a whole-picture preview, a
-// whole-picture upload, a frame without input and a frame that draws nothing.
+// whole-picture upload, a frame without input, a frame that draws only the picture (one opaque,
+// unblended full-window quad: what any frame showing the frozen screen costs the renderer) and a frame
+// that draws nothing.
 #include <windows.h>
+
+#include <GL/gl.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -114,7 +120,8 @@ struct Scenario {
 };
 
 // Frames in phases: warm-up, each scenario's drag (press, moves, release), then the overlay redrawn
-// without input, then frames that draw nothing at all (clear and swap alone).
+// without input, then frames of the picture alone, then frames that draw nothing at all (clear and
+// swap alone).
 class DragBench : public App {
  public:
   DragBench(GuiHost& host, std::uint32_t w, std::uint32_t h)
@@ -131,7 +138,11 @@ class DragBench : public App {
     const double interval = ms(now - last_);
     last_ = now;
     const auto work_start = Clock::now();
-    if (phase_ != Phase::Empty) root_view(*app_, host);
+    if (phase_ == Phase::PictureOnly) {
+      picture_only(host);
+    } else if (phase_ != Phase::Empty) {
+      root_view(*app_, host);
+    }
     const double work = ms(Clock::now() - work_start);
     ++step_;
     switch (phase_) {
@@ -165,6 +176,10 @@ class DragBench : public App {
       }
       case Phase::Idle:
         if (step_ > 1) idle_.push_back(interval);
+        if (step_ == IDLE_FRAMES + 1) next(Phase::PictureOnly);
+        break;
+      case Phase::PictureOnly:
+        if (step_ > 1) picture_only_.push_back(interval);
         if (step_ == IDLE_FRAMES + 1) next(Phase::Empty);
         break;
       case Phase::Empty:
@@ -188,11 +203,28 @@ class DragBench : public App {
     }
     if (!upload_.empty()) report("  whole-picture texture upload alone", upload_);
     if (!idle_.empty()) report("  overlay frame without input (layout, render, swap)", idle_);
+    if (!picture_only_.empty()) report("  frame drawing only the picture (one opaque quad, swap)", picture_only_);
     if (!empty_.empty()) report("  frame drawing nothing (clear and swap)", empty_);
   }
 
  private:
-  enum class Phase { WarmUp, Drag, Idle, Empty };
+  enum class Phase { WarmUp, Drag, Idle, PictureOnly, Empty };
+  // The frozen picture over the whole window at 1:1, unblended and sampled nearest, as the overlay
+  // draws it; nothing else, and no clear under it.
+  void picture_only(GuiHost& host) {
+    if (!app_->image_texture) return;
+    ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    void* const name = reinterpret_cast<void*>(app_->image_texture->id());
+    draw->AddCallback([](const ImDrawList*, const ImDrawCmd* cmd) {
+      glDisable(GL_BLEND);
+      glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<std::uintptr_t>(cmd->UserCallbackData)));
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }, name);
+    draw->AddImage(name, {0, 0}, {float(w_), float(h_)});
+    draw->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    host.cover_window();
+  }
   void next(Phase p) {
     phase_ = p;
     step_ = 0;
@@ -212,7 +244,7 @@ class DragBench : public App {
   Phase phase_ = Phase::WarmUp;
   int step_ = 0;
   Clock::time_point last_ = Clock::now();
-  std::vector<double> idle_, empty_, upload_;
+  std::vector<double> idle_, picture_only_, empty_, upload_;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,25 +57,45 @@ void report(const char* what, std::vector<double> v) {
                v.back(), v.size());
 }
 
-// A window that closes on its first frame; the upload of a screen-sized picture is timed inside it.
+// A window that closes on its second frame: the time to its first frame is the window and its OpenGL
+// context, the time to the second adds the first frame drawn and shown (the picture's upload, timed
+// inside it, included).
 class FirstFrame : public App {
  public:
-  FirstFrame(std::uint32_t w, std::uint32_t h, std::vector<double>& upload) : w_(w), h_(h), upload_(upload) {}
+  struct Times {
+    std::vector<double> to_first, to_second, upload;
+  };
+  FirstFrame(std::uint32_t w, std::uint32_t h, Clock::time_point start, Times& times)
+      : w_(w), h_(h), start_(start), times_(times) {}
   void frame_ui(GuiHost& host) override {
-    const RgbaBuffer picture(w_, h_);
-    const auto start = Clock::now();
-    TextureHandle texture = host.load_texture(picture);
-    upload_.push_back(ms_since(start));
-    host.context().send_viewport_command(viewport::Close{});
+    if (++frame_ == 1) {
+      times_.to_first.push_back(ms_since(start_));
+      const RgbaBuffer picture(w_, h_);
+      const auto upload_start = Clock::now();
+      texture_.emplace(host.load_texture(picture));
+      times_.upload.push_back(ms_since(upload_start));
+      ImGui::GetBackgroundDrawList()->AddImage(reinterpret_cast<void*>(texture_->id()), {0, 0},
+                                               {float(w_), float(h_)});
+      host.context().request_repaint();
+      return;
+    }
+    if (frame_ == 2) {
+      times_.to_second.push_back(ms_since(start_));
+      host.context().send_viewport_command(viewport::Close{});
+    }
   }
 
  private:
   std::uint32_t w_, h_;
-  std::vector<double>& upload_;
+  Clock::time_point start_;
+  Times& times_;
+  std::optional<TextureHandle> texture_;
+  int frame_ = 0;
 };
 
 void own_parts(int w, int h, int runs) {
-  std::vector<double> atlas, window, upload;
+  std::vector<double> atlas, window;
+  FirstFrame::Times times;
   for (int i = 0; i < runs; ++i) {
     ImFontAtlas fonts;
     const FontDefinitions definitions = FontDefinitions::defaults();
@@ -94,7 +115,7 @@ void own_parts(int w, int h, int runs) {
     options.level = WindowLevel::AlwaysOnTop;
     const auto start = Clock::now();
     auto result = run_native("TkStartBench", options, [&](GuiHost&) {
-      return std::make_unique<FirstFrame>(std::uint32_t(w), std::uint32_t(h), upload);
+      return std::make_unique<FirstFrame>(std::uint32_t(w), std::uint32_t(h), start, times);
     });
     if (!result) {
       std::fprintf(stderr, "window: %s\n", result.error().c_str());
@@ -103,8 +124,10 @@ void own_parts(int w, int h, int runs) {
     window.push_back(ms_since(start));
   }
   report("  font atlas build (built-in fonts, 1 pixel per point)", atlas);
-  report("  window, OpenGL context and one frame (upload included), up to its close", window);
-  report("  upload of a screen-sized picture", upload);
+  report("  window and OpenGL context, up to the first frame", times.to_first);
+  report("  window, OpenGL context and the first frame shown (upload included)", times.to_second);
+  report("  upload of a screen-sized picture", times.upload);
+  report("  the same window's whole life, its close included", window);
 }
 
 }  // namespace

@@ -73,8 +73,11 @@ def overlay_row(results):
                               "clear and swap")
             (idle,) = figure(text, r"overlay frame without input \(layout, render, swap\): mean [\d.]+ ms, median ([\d.]+)",
                              "frame without input")
+            (picture,) = figure(text, r"frame drawing only the picture \(one opaque quad, swap\): mean [\d.]+ ms, median ([\d.]+)",
+                                "picture only")
             parts.append(f"{size}: {med:.1f} (90th {p90:.1f}) against {empty:.1f} ms: {med / empty:.2f}x "
-                         f"(90th {p90 / empty:.2f}x; without input {idle:.1f} ms)")
+                         f"(90th {p90 / empty:.2f}x; without input {idle:.1f} ms; the picture's quad alone "
+                         f"{picture:.1f} ms, {picture / empty:.2f}x)")
         except Missing as e:
             parts.append(f"{size}: n/a ({e})")
     return "; ".join(parts), "<= 1.5x, 90th included"
@@ -126,7 +129,8 @@ def start_row(results):
             (capture,) = figure(text, r"^capture_screen: median ([\d.]+) ms", "capture_screen")
             extra = ""
             for label, pattern in (("font atlas", r"font atlas build[^:]*: median ([\d.]+) ms"),
-                                   ("window+GL+frame", r"window, OpenGL context and one frame[^:]*: median ([\d.]+) ms"),
+                                   ("window+GL", r"window and OpenGL context, up to the first frame: median ([\d.]+) ms"),
+                                   ("window+GL+first frame", r"window, OpenGL context and the first frame shown[^:]*: median ([\d.]+) ms"),
                                    ("picture upload", r"upload of a screen-sized picture: median ([\d.]+) ms")):
                 m = re.search(pattern, text)
                 if m:
