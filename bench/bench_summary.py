@@ -6,6 +6,7 @@ Reads the results folder that bench.sh fills: Google Benchmark's JSON of the hos
 missing gives a row "n/a (why)" instead of a number.
 """
 import json
+import statistics
 import re
 import sys
 from pathlib import Path
@@ -20,18 +21,19 @@ class Missing(Exception):
 
 
 def host_times(results, name):
-    """Real time in ms of each run of a host benchmark, by its run name."""
+    """Real time in ms of each run of a host benchmark, by its run name; the median of its repetitions
+    where it was repeated."""
     path = results / f"{name}.json"
     if not path.exists():
         raise Missing(f"{path.name} missing")
     runs = json.loads(path.read_text()).get("benchmarks", [])
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    out = {}
+    times = {}
     for r in runs:
         if r.get("run_type", "iteration") != "iteration" or r.get("error_occurred"):
             continue
-        out[r["name"]] = r["real_time"] * scale[r.get("time_unit", "ns")]
-    return out
+        times.setdefault(r.get("run_name", r["name"]), []).append(r["real_time"] * scale[r.get("time_unit", "ns")])
+    return {run: statistics.median(values) for run, values in times.items()}
 
 
 def wine_text(results, bench, size):

@@ -31,7 +31,11 @@ if step "configure the benchmark tree" cmake -S "$top" -B "$root/bench" -DCMAKE_
   for b in "$root"/bench/*_bench; do
     [ -x "$b" ] || continue
     name=$(basename "$b")
-    step "$name" "$b" --benchmark_out="$results/$name.json" --benchmark_out_format=json
+    extra=()
+    # The picture benchmarks are a few milliseconds each and share the memory bus with the whole
+    # machine: their ratios come from repetitions in random order, compared by median.
+    [ "$name" = picture_bench ] && extra=(--benchmark_repetitions=9 --benchmark_enable_random_interleaving=true)
+    step "$name" "$b" "${extra[@]}" --benchmark_out="$results/$name.json" --benchmark_out_format=json
   done
 else
   tail -n 30 "$results/bench-configure.log" "$results/bench-build.log" >&2 2>/dev/null

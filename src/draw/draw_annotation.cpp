@@ -126,6 +126,16 @@ void draw_box_tool(const RgbaBuffer& from, RgbaBuffer& to, Tool tool, const Box&
                    Rgba colour) {
   const bool copying = &from != &to;
   const std::size_t row_bytes = std::size_t(from.width) * 4;
+  if (copying && tool == Tool::Highlight) {
+    // Every row in one streaming pass, those outside the box with an empty span: a copy of a few
+    // megabytes by memcpy reads its target in first.
+    for (std::uint32_t y = 0; y < from.height; ++y) {
+      const bool in_box = y >= box.top && y < box.bottom;
+      highlight_row_in_copy(from.at(0, y), to.at(0, y), from.width, in_box ? box.left : 0, in_box ? box.right : 0,
+                            colour);
+    }
+    return;
+  }
   if (copying) {
     std::memcpy(to.pixels.data(), from.pixels.data(), row_bytes * box.top);
     if (box.bottom < from.height)
@@ -139,11 +149,6 @@ void draw_box_tool(const RgbaBuffer& from, RgbaBuffer& to, Tool tool, const Box&
     return;
   }
   const std::uint32_t count = box.right - box.left;
-  if (copying && tool == Tool::Highlight) {
-    for (std::uint32_t y = box.top; y < box.bottom; ++y)
-      highlight_row_in_copy(from.at(0, y), to.at(0, y), from.width, box.left, box.right, colour);
-    return;
-  }
   for (std::uint32_t y = box.top; y < box.bottom; ++y) {
     if (copying) {
       std::memcpy(to.at(0, y), from.at(0, y), std::size_t(box.left) * 4);
