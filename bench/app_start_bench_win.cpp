@@ -1,10 +1,11 @@
 // Time from the start of `TilmoKesp.exe --editor-worker --initial area` to its first overlay frame on
 // the screen (the window host shows the window right after that frame has been drawn), under Wine on the
 // current display (scripts/bench.sh gives 1920x1080 and 3840x2160). For comparison: a start that does
-// nothing (`--quit` with no service running) and capture_screen alone. And the parts of a start that the
+// nothing (`--quit` with no service running), a process that opens only the window host with nothing in
+// it (this program with --window-only), and capture_screen alone. And the parts of a start that the
 // program itself runs, each alone in this process: the font atlas build, the window with its OpenGL
-// context up to a first empty frame, and the upload of a picture the size of the screen. One line per
-// figure on stderr.
+// context up to its first frame and up to that frame shown, and the upload of a picture the size of the
+// screen. One line per figure on stderr.
 #include <windows.h>
 
 #include <algorithm>
@@ -132,33 +133,63 @@ void own_parts(int w, int h, int runs) {
 
 }  // namespace
 
-int main() {
+// Starts `line` and waits until a window with that title is visible; the time it took, or a negative
+// value when none came within 20 s. The process is asked to close and waited for.
+double time_to_window(const std::wstring& line, const wchar_t* title) {
+  const auto start = Clock::now();
+  Process process(line);
+  if (!process.ok) return -1;
+  while (ms_since(start) < 20000) {
+    HWND window = FindWindowW(nullptr, title);
+    if (window && IsWindowVisible(window)) {
+      const double t = ms_since(start);
+      PostMessageW(window, WM_CLOSE, 0, 0);
+      return t;
+    }
+    Sleep(1);
+  }
+  return -1;
+}
+
+// --window-only: the window host with nothing in it, as a process of its own: what a start of any
+// program that opens such a window costs (the graphics libraries loaded cold, the context, the font
+// atlas, the first frame), shown after its first frame as the worker's window is.
+class Nothing : public App {
+ public:
+  void frame_ui(GuiHost&) override {}
+};
+
+int window_only() {
+  WindowOptions options;
+  options.title = "Tilmo Kesp window only";
+  options.inner_size = {float(GetSystemMetrics(SM_CXVIRTUALSCREEN)), float(GetSystemMetrics(SM_CYVIRTUALSCREEN))};
+  options.position = PointF{0.0f, 0.0f};
+  options.decorations = false;
+  options.level = WindowLevel::AlwaysOnTop;
+  auto result = run_native("TkWindowOnly", options, [](GuiHost&) { return std::make_unique<Nothing>(); });
+  return result ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  if (argc > 1 && std::string(argv[1]) == "--window-only") return window_only();
   const std::wstring exe = L"\"" + sibling(L"TilmoKesp.exe") + L"\"";
+  const std::wstring self = L"\"" + sibling(L"app_start_bench_win.exe") + L"\"";
   const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
   constexpr int runs = 7;
 
-  std::vector<double> first_frame, bare_start, capture;
+  std::vector<double> first_frame, window_process, bare_start, capture;
   for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    Process worker(exe + L" --editor-worker --initial area");
-    if (!worker.ok) {
-      std::fprintf(stderr, "cannot start TilmoKesp.exe\n");
-      return 1;
-    }
-    HWND window = nullptr;
-    while (ms_since(start) < 20000) {
-      window = FindWindowW(nullptr, L"Tilmo Kesp");
-      if (window && IsWindowVisible(window)) break;
-      window = nullptr;
-      Sleep(1);
-    }
-    if (!window) {
+    const double t = time_to_window(exe + L" --editor-worker --initial area", L"Tilmo Kesp");
+    if (t < 0) {
       std::fprintf(stderr, "no overlay window within 20 s\n");
       return 1;
     }
-    first_frame.push_back(ms_since(start));
-    PostMessageW(window, WM_CLOSE, 0, 0);
+    first_frame.push_back(t);
+  }
+  for (int i = 0; i < runs; ++i) {
+    const double t = time_to_window(self + L" --window-only", L"Tilmo Kesp window only");
+    if (t >= 0) window_process.push_back(t);
   }
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
@@ -174,6 +205,7 @@ int main() {
   std::snprintf(what, sizeof what, "worker --initial area %dx%d, start to first overlay frame", w, h);
   report(what, first_frame);
   report("process start and end alone (--quit)", bare_start);
+  report("a process of the window host alone, start to its first frame shown (--window-only)", window_process);
   report("capture_screen", capture);
   own_parts(w, h, runs);
   return 0;

@@ -130,7 +130,8 @@ def start_row(results):
             (bare,) = figure(text, r"process start and end alone \(--quit\): median ([\d.]+) ms", "--quit")
             (capture,) = figure(text, r"^capture_screen: median ([\d.]+) ms", "capture_screen")
             extra = ""
-            for label, pattern in (("font atlas", r"font atlas build[^:]*: median ([\d.]+) ms"),
+            for label, pattern in (("a process of the window host alone", r"window host alone[^:]*: median ([\d.]+) ms"),
+                                   ("font atlas", r"font atlas build[^:]*: median ([\d.]+) ms"),
                                    ("window+GL", r"window and OpenGL context, up to the first frame: median ([\d.]+) ms"),
                                    ("window+GL+first frame", r"window, OpenGL context and the first frame shown[^:]*: median ([\d.]+) ms"),
                                    ("picture upload", r"upload of a screen-sized picture: median ([\d.]+) ms")):
