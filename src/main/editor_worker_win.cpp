@@ -28,6 +28,8 @@ InitialCapture initial_capture(ServiceCommand mode) {
 RoleResult run_editor_worker(const Args& args) {
   std::optional<ServiceCommand> mode;
   if (const auto word = arg_after_initial(args)) mode = parse_initial_mode(*word);
+  // The OpenGL driver loads while the screen is captured: the window's context needs it next.
+  const std::jthread gl_driver = preload_opengl_driver();
   auto initial = std::make_shared<std::optional<InitialCapture>>();
   if (mode) *initial = initial_capture(*mode);
 

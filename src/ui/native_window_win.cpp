@@ -12,6 +12,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <system_error>
 
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_win32.h>
@@ -612,6 +613,19 @@ PixelSize client_pixels(PointF inner_size, float pixels_per_point) {
     return static_cast<int>(std::clamp(scaled, 1.0, 32767.0));
   };
   return {px(inner_size.x), px(inner_size.y)};
+}
+
+std::jthread preload_opengl_driver() {
+  try {
+    return std::jthread([] {
+      // Asking about a pixel format of the screen loads the driver that answers it.
+      WindowDc screen(nullptr);
+      PIXELFORMATDESCRIPTOR format{};
+      if (screen) DescribePixelFormat(screen.get(), 1, sizeof format, &format);
+    });
+  } catch (const std::system_error&) {
+    return {};
+  }
 }
 
 std::expected<void, std::string> run_native(const std::string& app_name, const WindowOptions& options,

@@ -20,6 +20,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "native/rgba_buffer.hpp"
 #include "ui/geometry.hpp"
@@ -37,6 +38,11 @@ struct WindowOptions {
   bool decorations = true;
   WindowLevel level = WindowLevel::Normal;
 };
+
+// Loads the system's OpenGL driver on a thread of its own, for a window whose context is made later
+// (under Wine the first context costs about a fifth of a second, most of it loading the driver). The
+// returned thread is joined when it goes; when no thread can be had, nothing is loaded ahead.
+std::jthread preload_opengl_driver();
 
 // Runs the window until it closes. `app_name` names the window class. The result is the loop's error
 // when the window or its OpenGL context cannot be made.
