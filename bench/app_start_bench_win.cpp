@@ -58,6 +58,17 @@ void report(const char* what, std::vector<double> v) {
                v.back(), v.size());
 }
 
+// The window form of the overlay: borderless and topmost over a w x h screen from its top-left corner.
+WindowOptions overlay_form(const char* title, int w, int h) {
+  WindowOptions options;
+  options.title = title;
+  options.inner_size = {float(w), float(h)};
+  options.position = PointF{0.0f, 0.0f};
+  options.decorations = false;
+  options.level = WindowLevel::AlwaysOnTop;
+  return options;
+}
+
 // A window that closes on its second frame: the time to its first frame is the window and its OpenGL
 // context, the time to the second adds the first frame drawn and shown (the picture's upload, timed
 // inside it, included).
@@ -108,14 +119,8 @@ void own_parts(int w, int h, int runs) {
     atlas.push_back(ms_since(start));
   }
   for (int i = 0; i < runs; ++i) {
-    WindowOptions options;
-    options.title = "Tilmo Kesp bench";
-    options.inner_size = {float(w), float(h)};
-    options.position = PointF{0.0f, 0.0f};
-    options.decorations = false;
-    options.level = WindowLevel::AlwaysOnTop;
     const auto start = Clock::now();
-    auto result = run_native("TkStartBench", options, [&](GuiHost&) {
+    auto result = run_native("TkStartBench", overlay_form("Tilmo Kesp bench", w, h), [&](GuiHost&) {
       return std::make_unique<FirstFrame>(std::uint32_t(w), std::uint32_t(h), start, times);
     });
     if (!result) {
@@ -160,12 +165,8 @@ class Nothing : public App {
 };
 
 int window_only() {
-  WindowOptions options;
-  options.title = "Tilmo Kesp window only";
-  options.inner_size = {float(GetSystemMetrics(SM_CXVIRTUALSCREEN)), float(GetSystemMetrics(SM_CYVIRTUALSCREEN))};
-  options.position = PointF{0.0f, 0.0f};
-  options.decorations = false;
-  options.level = WindowLevel::AlwaysOnTop;
+  const WindowOptions options = overlay_form("Tilmo Kesp window only", GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                             GetSystemMetrics(SM_CYVIRTUALSCREEN));
   auto result = run_native("TkWindowOnly", options, [](GuiHost&) { return std::make_unique<Nothing>(); });
   return result ? 0 : 1;
 }

@@ -199,11 +199,6 @@ __attribute__((target("avx512bw"))) void highlight_in_copy_avx512(const std::uin
   _mm256_zeroupper();
 }
 
-bool processor_has(const char* feature) {
-  __builtin_cpu_init();
-  return std::strcmp(feature, "avx2") == 0 ? __builtin_cpu_supports("avx2") != 0
-                                          : __builtin_cpu_supports("avx512bw") != 0;
-}
 #endif
 
 }  // namespace
@@ -220,7 +215,9 @@ bool highlight_form_runs(HighlightForm form) {
     case HighlightForm::Avx2:
     case HighlightForm::Avx512:
 #if defined(TK_HIGHLIGHT_AVX2)
-      return processor_has(form == HighlightForm::Avx2 ? "avx2" : "avx512bw");
+      __builtin_cpu_init();
+      return form == HighlightForm::Avx2 ? __builtin_cpu_supports("avx2") != 0
+                                         : __builtin_cpu_supports("avx512bw") != 0;
 #else
       return false;
 #endif

@@ -46,10 +46,7 @@ capture hotkey 300 200 900 600
 capture command 500 300 1100 700
 expect_eq "$(worker_count)" 0 "workers after the copies"
 
-run_exe "$TK_TEST_TMP" --quit
-expect_eq "$rc" 0 "--quit exit code"
-wait_exit "$svc" 20
-expect_eq "$?" 0 "service exit code"
+quit_service
 expect_eq "$(cat "$TK_TEST_TMP/svc.out")" "" "service stdout"
 end_focus_window
 end_scenario

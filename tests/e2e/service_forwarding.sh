@@ -55,10 +55,7 @@ forwarded_copy "Area to the editor's worker" 1300 100 1700 700
 
 expect_eq "$(worker_count)" 0 "workers at the end"
 kill -0 "$svc" 2>/dev/null || fail "the desktop service ended"
-run_exe "$TK_TEST_TMP" --quit
-expect_eq "$rc" 0 "--quit exit code"
-wait_exit "$svc" 20
-expect_eq "$?" 0 "service exit code"
+quit_service
 end_focus_window
 end_scenario
 finish

@@ -42,10 +42,7 @@ else
   fail "no overlay for the capture after the cycles"
 fi
 
-run_exe "$TK_TEST_TMP" --quit
-expect_eq "$rc" 0 "--quit exit code"
-wait_exit "$svc" 20
-expect_eq "$?" 0 "service exit code"
+quit_service
 end_focus_window
 end_scenario
 finish

@@ -60,10 +60,7 @@ wait_gone "$worker" 20 || fail "Escape did not end the fresh worker"
 probe wait-foreground "$focus_hwnd" 10 || fail "the focus did not come back after Escape"
 
 kill -0 "$svc" 2>/dev/null || fail "the desktop service ended"
-run_exe "$TK_TEST_TMP" --quit
-expect_eq "$rc" 0 "--quit exit code"
-wait_exit "$svc" 20
-expect_eq "$?" 0 "service exit code"
+quit_service
 end_focus_window
 end_scenario
 finish

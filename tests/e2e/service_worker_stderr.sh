@@ -28,9 +28,6 @@ expect_eq "$(grep -v '^Error: OpenGL' "$TK_TEST_TMP/svc.err")" "" "other lines i
 expect_eq "$(cat "$TK_TEST_TMP/svc.out")" "" "service stdout"
 expect_eq "$(worker_count)" 0 "workers left running"
 
-run_exe "$TK_TEST_TMP" --quit
-expect_eq "$rc" 0 "--quit exit code"
-wait_exit "$svc" 20
-expect_eq "$?" 0 "service exit code"
+quit_service
 end_scenario
 finish

@@ -136,6 +136,14 @@ start_service() {
   probe wait TilmoKespService 30 || fail "the service window did not appear"
 }
 
+# quit_service: `--quit` from the command line; it and then the desktop service must end with 0.
+quit_service() {
+  run_exe "$TK_TEST_TMP" --quit
+  expect_eq "$rc" 0 "--quit exit code"
+  wait_exit "$svc" 20
+  expect_eq "$?" 0 "service exit code"
+}
+
 # focus_window TITLE: another program's window holding the foreground; sets focus_hwnd.
 focus_window() {
   local file=$TK_TEST_TMP/focus-$RANDOM

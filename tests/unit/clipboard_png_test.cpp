@@ -44,6 +44,25 @@ std::vector<Chunk> chunks_of(const std::vector<std::uint8_t>& png) {
   return out;
 }
 
+// The file's zlib stream: the data of its IDAT chunks, joined.
+std::vector<std::uint8_t> idat_stream(const std::vector<std::uint8_t>& png) {
+  std::vector<std::uint8_t> stream;
+  for (const Chunk& c : chunks_of(png))
+    if (c.type == "IDAT") stream.insert(stream.end(), c.data.begin(), c.data.end());
+  return stream;
+}
+
+// A zlib stream inflated by libdeflate into `out` (sized by the caller); libdeflate checks the header and
+// the Adler-32 sum, and `got` is how many bytes came out.
+libdeflate_result inflate_zlib(const std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& out,
+                               std::size_t& got) {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  got = 0;
+  const libdeflate_result result = libdeflate_zlib_decompress(d, stream.data(), stream.size(), out.data(), out.size(), &got);
+  libdeflate_free_decompressor(d);
+  return result;
+}
+
 RgbaBuffer pattern(std::uint32_t w, std::uint32_t h) {
   RgbaBuffer p(w, h);
   std::uint32_t s = 0x1234567u + w * 31 + h;
@@ -98,11 +117,8 @@ TEST(EncodePng, WellFormedFileRgba8WithCheckedZlibStream) {
   }
   // libdeflate checks the zlib header and the Adler-32 sum; the size must be exact.
   std::vector<std::uint8_t> raw(11 * (1 + 37 * 4));
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   std::size_t got = 0;
-  const auto result = libdeflate_zlib_decompress(d, stream.data(), stream.size(), raw.data(), raw.size(), &got);
-  libdeflate_free_decompressor(d);
-  ASSERT_EQ(result, LIBDEFLATE_SUCCESS);
+  ASSERT_EQ(inflate_zlib(stream, raw, got), LIBDEFLATE_SUCCESS);
   EXPECT_EQ(got, raw.size());
   for (std::size_t y = 0; y < 11; ++y) EXPECT_LE(raw[y * (1 + 37 * 4)], 4) << "filter byte of row " << y;
 }
@@ -134,16 +150,9 @@ RgbaBuffer mixed(std::uint32_t w, std::uint32_t h) {
 // The zlib stream of a PNG file checked by libdeflate (header, Adler-32, exact length), and its pixels
 // decoded by the image codec.
 void expect_decodes_to(const std::vector<std::uint8_t>& png, const RgbaBuffer& picture) {
-  const auto chunks = chunks_of(png);
-  std::vector<std::uint8_t> stream;
-  for (const Chunk& c : chunks)
-    if (c.type == "IDAT") stream.insert(stream.end(), c.data.begin(), c.data.end());
   std::vector<std::uint8_t> raw(std::size_t(picture.height) * (1 + picture.width * 4));
-  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   std::size_t got = 0;
-  const auto result = libdeflate_zlib_decompress(d, stream.data(), stream.size(), raw.data(), raw.size(), &got);
-  libdeflate_free_decompressor(d);
-  ASSERT_EQ(result, LIBDEFLATE_SUCCESS);
+  ASSERT_EQ(inflate_zlib(idat_stream(png), raw, got), LIBDEFLATE_SUCCESS);
   EXPECT_EQ(got, raw.size());
   int dw = 0, dh = 0, channels = 0;
   std::unique_ptr<stbi_uc, void (*)(void*)> decoded(
@@ -259,16 +268,10 @@ RgbaBuffer steps_over_a_walk(std::uint32_t w, std::uint32_t h) {
 
 // The filter type bytes of the scanlines, read back from the file's zlib stream.
 std::vector<std::uint8_t> filter_types(const std::vector<std::uint8_t>& png, const RgbaBuffer& picture) {
-  std::vector<std::uint8_t> idat;
-  for (const Chunk& c : chunks_of(png))
-    if (c.type == "IDAT") idat.insert(idat.end(), c.data.begin(), c.data.end());
   const std::size_t row = 1 + std::size_t(picture.width) * 4;
   std::vector<std::uint8_t> raw(row * picture.height);
-  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> d(libdeflate_alloc_decompressor(),
-                                                                                 libdeflate_free_decompressor);
   std::size_t got = 0;
-  EXPECT_EQ(libdeflate_zlib_decompress(d.get(), idat.data(), idat.size(), raw.data(), raw.size(), &got),
-            LIBDEFLATE_SUCCESS);
+  EXPECT_EQ(inflate_zlib(idat_stream(png), raw, got), LIBDEFLATE_SUCCESS);
   std::vector<std::uint8_t> types;
   for (std::size_t y = 0; y < picture.height; ++y) types.push_back(raw[y * row]);
   return types;
