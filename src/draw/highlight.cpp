@@ -239,9 +239,7 @@ void highlight_row(HighlightForm form, const std::uint8_t* from, std::uint8_t* t
   }
 }
 
-namespace {
-
-HighlightForm best_highlight_form() {
+HighlightForm chosen_highlight_form() {
   static const HighlightForm best = highlight_form_runs(HighlightForm::Avx512) ? HighlightForm::Avx512
                                     : highlight_form_runs(HighlightForm::Avx2)   ? HighlightForm::Avx2
                                     : highlight_form_runs(HighlightForm::Sse2) ? HighlightForm::Sse2
@@ -249,10 +247,8 @@ HighlightForm best_highlight_form() {
   return best;
 }
 
-}  // namespace
-
 void highlight_row(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count, Rgba colour) {
-  highlight_row(best_highlight_form(), from, to, count, colour);
+  highlight_row(chosen_highlight_form(), from, to, count, colour);
 }
 
 void highlight_row_in_copy(HighlightForm form, const std::uint8_t* from, std::uint8_t* to, std::uint32_t width,
@@ -272,5 +268,5 @@ void highlight_row_in_copy(HighlightForm form, const std::uint8_t* from, std::ui
 
 void highlight_row_in_copy(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width, std::uint32_t left,
                            std::uint32_t right, Rgba colour) {
-  highlight_row_in_copy(best_highlight_form(), from, to, width, left, right, colour);
+  highlight_row_in_copy(chosen_highlight_form(), from, to, width, left, right, colour);
 }

@@ -13,7 +13,10 @@ enum class HighlightForm { Plain, Sse2, Avx2, Avx512 };
 // Whether this build and this processor can run the form.
 bool highlight_form_runs(HighlightForm form);
 
-// In the fastest form that runs here.
+// The form the calls without one use: the fastest that runs here, chosen once.
+HighlightForm chosen_highlight_form();
+
+// In the chosen form.
 void highlight_row(const std::uint8_t* from, std::uint8_t* to, std::uint32_t count, Rgba colour);
 
 // In the given form, which must run here; for the tests and benchmarks that compare the forms.

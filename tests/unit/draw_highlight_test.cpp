@@ -1,16 +1,19 @@
-// The Highlight blend in each form this processor runs, against the rule itself: every colour byte
-// (c + 2p) / 3, alpha kept, nothing written outside the row.
+// The Highlight blend in each form, against the rule itself: every colour byte (c + 2p) / 3, alpha
+// kept, nothing written outside the row. A form this processor cannot run is reported as skipped.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "draw/highlight.hpp"
 
 namespace {
 
-constexpr HighlightForm FORMS[] = {HighlightForm::Plain, HighlightForm::Sse2, HighlightForm::Avx2,
-                                   HighlightForm::Avx512};
+// Fastest first: the order in which the calls without a form should prefer them.
+constexpr HighlightForm FORMS[] = {HighlightForm::Avx512, HighlightForm::Avx2, HighlightForm::Sse2,
+                                   HighlightForm::Plain};
 constexpr std::uint8_t UNTOUCHED = 0xA5;
 
 const char* form_name(HighlightForm form) {
@@ -22,6 +25,20 @@ const char* form_name(HighlightForm form) {
   }
   return "?";
 }
+
+}  // namespace
+
+// The form's name in the test list, not its bytes.
+void PrintTo(HighlightForm form, std::ostream* out) { *out << form_name(form); }
+
+namespace {
+
+class HighlightForms : public testing::TestWithParam<HighlightForm> {
+ protected:
+  void SetUp() override {
+    if (!highlight_form_runs(GetParam())) GTEST_SKIP() << form_name(GetParam()) << " does not run on this processor";
+  }
+};
 
 // 320 pixels in which channel k of pixel i is (i + 64 * k) mod 256: every value in every channel.
 std::vector<std::uint8_t> source_row() {
@@ -55,30 +72,24 @@ std::vector<std::uint8_t> source_row() {
 
 }  // namespace
 
-TEST(Highlight, EveryFormBlendsEveryPairOfBytes) {
+TEST_P(HighlightForms, BlendEveryPairOfBytes) {
   const std::vector<std::uint8_t> source = source_row();
-  for (HighlightForm form : FORMS) {
-    if (!highlight_form_runs(form)) continue;
-    for (unsigned c = 0; c < 256; ++c) {
-      const Rgba colour{std::uint8_t(c), std::uint8_t(255 - c), std::uint8_t(c * 7), std::uint8_t(c * 3)};
-      for (bool in_place : {true, false}) ASSERT_TRUE(blends_exactly(form, source, 3, 256, colour, in_place));
-    }
+  for (unsigned c = 0; c < 256; ++c) {
+    const Rgba colour{std::uint8_t(c), std::uint8_t(255 - c), std::uint8_t(c * 7), std::uint8_t(c * 3)};
+    for (bool in_place : {true, false}) ASSERT_TRUE(blends_exactly(GetParam(), source, 3, 256, colour, in_place));
   }
 }
 
 // Lengths about each form's block sizes (4, 8 and 16 pixels, and 64 for the stores past the cache) at
 // every start within 64 bytes, so the pixels before the first aligned store and the tails are all met.
-TEST(Highlight, EveryFormAtEveryStartAndLength) {
+TEST_P(HighlightForms, BlendAtEveryStartAndLength) {
   const std::vector<std::uint8_t> source = source_row();
   const Rgba colour{250, 3, 128, 77};
-  for (HighlightForm form : FORMS) {
-    if (!highlight_form_runs(form)) continue;
-    for (std::size_t start = 0; start < 16; ++start)
-      for (std::uint32_t count : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u,
-                                  70u, 71u, 95u, 127u, 200u, 291u})
-        for (bool in_place : {true, false})
-          ASSERT_TRUE(blends_exactly(form, source, start, count, colour, in_place));
-  }
+  for (std::size_t start = 0; start < 16; ++start)
+    for (std::uint32_t count : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u,
+                                70u, 71u, 95u, 127u, 200u, 291u})
+      for (bool in_place : {true, false})
+        ASSERT_TRUE(blends_exactly(GetParam(), source, start, count, colour, in_place));
 }
 
 TEST(Highlight, ThePlainAndTheSse2FormsRunOnEveryX8664) {
@@ -91,7 +102,8 @@ TEST(Highlight, ThePlainAndTheSse2FormsRunOnEveryX8664) {
 // The drag frame's row through the box: the whole row copied, [left, right) blended, nothing written
 // past the row; every form, at every start within 64 bytes, with box edges inside, on and across the
 // 16-pixel blocks, and a box that is empty, whole or beyond the row.
-TEST(Highlight, RowInACopyBlendsOnlyTheBox) {
+TEST_P(HighlightForms, RowInACopyBlendsOnlyTheBox) {
+  const HighlightForm form = GetParam();
   const std::vector<std::uint8_t> source = source_row();
   const Rgba colour{9, 200, 77, 31};
   struct Case {
@@ -101,24 +113,43 @@ TEST(Highlight, RowInACopyBlendsOnlyTheBox) {
                         {300, 15, 33}, {300, 1, 2},   {300, 40, 41},   {300, 0, 1},    {300, 299, 300},
                         {64, 3, 61},   {65, 0, 64},   {63, 5, 60},     {20, 2, 18},    {1, 0, 1},
                         {300, 250, 999}, {300, 999, 999}};
-  for (HighlightForm form : FORMS) {
-    if (!highlight_form_runs(form)) continue;
-    for (std::size_t start = 0; start < 16; ++start)
-      for (const Case& c : cases) {
-        std::vector<std::uint8_t> to(source.size(), UNTOUCHED);
-        highlight_row_in_copy(form, source.data() + start * 4, to.data() + start * 4, c.width, c.left, c.right,
-                              colour);
-        for (std::size_t i = 0; i < source.size(); ++i) {
-          const std::size_t pixel = i / 4, k = i % 4;
-          std::uint8_t want = UNTOUCHED;
-          if (pixel >= start && pixel < start + c.width) {
-            const std::size_t x = pixel - start;
-            const bool inside = x >= c.left && x < c.right;
-            want = inside && k != 3 ? std::uint8_t((colour[k] + 2u * source[i]) / 3u) : source[i];
-          }
-          ASSERT_EQ(to[i], want) << form_name(form) << ", start " << start << ", width " << c.width << ", box "
-                                 << c.left << " to " << c.right << ", byte " << i;
+  for (std::size_t start = 0; start < 16; ++start)
+    for (const Case& c : cases) {
+      std::vector<std::uint8_t> to(source.size(), UNTOUCHED);
+      highlight_row_in_copy(form, source.data() + start * 4, to.data() + start * 4, c.width, c.left, c.right,
+                            colour);
+      for (std::size_t i = 0; i < source.size(); ++i) {
+        const std::size_t pixel = i / 4, k = i % 4;
+        std::uint8_t want = UNTOUCHED;
+        if (pixel >= start && pixel < start + c.width) {
+          const std::size_t x = pixel - start;
+          const bool inside = x >= c.left && x < c.right;
+          want = inside && k != 3 ? std::uint8_t((colour[k] + 2u * source[i]) / 3u) : source[i];
         }
+        ASSERT_EQ(to[i], want) << form_name(form) << ", start " << start << ", width " << c.width << ", box "
+                               << c.left << " to " << c.right << ", byte " << i;
       }
-  }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HighlightForms, testing::ValuesIn(FORMS),
+                         [](const testing::TestParamInfo<HighlightForm>& info) -> std::string {
+                           switch (info.param) {
+                             case HighlightForm::Plain: return "Plain";
+                             case HighlightForm::Sse2: return "Sse2";
+                             case HighlightForm::Avx2: return "Avx2";
+                             case HighlightForm::Avx512: return "Avx512";
+                           }
+                           return "Unknown";
+                         });
+
+// The calls without a form take the first form of FORMS that runs here.
+TEST(Highlight, TheCallsWithoutAFormUseTheFastestFormThatRuns) {
+  HighlightForm fastest = HighlightForm::Plain;
+  for (HighlightForm form : FORMS)
+    if (highlight_form_runs(form)) {
+      fastest = form;
+      break;
+    }
+  EXPECT_EQ(form_name(chosen_highlight_form()), std::string(form_name(fastest)));
 }
