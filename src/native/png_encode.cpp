@@ -15,6 +15,8 @@
 #include <system_error>
 #include <thread>
 
+#include "main/stop.hpp"
+
 namespace {
 
 constexpr int deflate_level = 2;
@@ -333,24 +335,45 @@ std::uint32_t adler_combine(std::uint32_t a, std::uint32_t b, std::size_t b_leng
 }
 
 // Runs body(i, t) for i in [0, count) on up to `threads` threads, the calling one included; t numbers
-// the thread (0 the calling one), so state kept per thread needs no lock. Threads the system refuses
-// leave their share to the others.
+// the thread (0 the calling one), so state kept per thread needs no lock. The items are taken from one
+// counter, so a thread the system refuses leaves its share to the threads that run. No exception leaves
+// a thread: the first one thrown by any body stops the taking of items and is thrown again here once
+// every helper has been joined (a joinable std::thread destroyed ends the process).
 template <class Body>
-void run_parallel(std::size_t count, unsigned threads, Body body) {
+void run_parallel(std::size_t count, unsigned threads, const BandHooks& hooks, Body body) {
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
   const auto work = [&](unsigned t) {
-    for (std::size_t i; (i = next.fetch_add(1)) < count;) body(i, t);
-  };
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads && t < count; ++t) {
     try {
-      helpers.emplace_back(work, t);
-    } catch (const std::system_error&) {
-      break;
+      for (std::size_t i; !failed && (i = next.fetch_add(1)) < count;) body(i, t);
+    } catch (...) {
+      if (!failed.exchange(true)) error = std::current_exception();
     }
+  };
+  {
+    struct Joined {  // on every way out of this block, the early ones included
+      std::vector<std::thread> threads;
+      ~Joined() {
+        for (auto& t : threads)
+          if (t.joinable()) t.join();
+      }
+    } helpers;
+    const std::size_t wanted = std::min<std::size_t>(threads, count);
+    helpers.threads.reserve(wanted > 0 ? wanted - 1 : 0);  // no growth once a thread runs
+    for (unsigned t = 1; t < wanted; ++t) {
+      try {
+        const auto run = [&work, t] { work(t); };
+        helpers.threads.push_back(hooks.start_thread ? hooks.start_thread(run) : std::thread(run));
+      } catch (const std::system_error&) {
+        break;
+      } catch (const std::bad_alloc&) {  // the thread's own record could not be made
+        break;
+      }
+    }
+    work(0);
   }
-  work(0);
-  for (auto& h : helpers) h.join();
+  if (error) std::rethrow_exception(error);
 }
 
 std::vector<std::uint8_t> png_file(std::uint32_t width, std::uint32_t height, const std::uint8_t* zlib,
@@ -430,7 +453,7 @@ bool find_deflate_end(const std::uint8_t* data, std::size_t size, DeflateEnd& ou
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> encode_png_in_bands(const RgbaBuffer& image, unsigned bands,
-                                                                          unsigned threads) {
+                                                                          unsigned threads, const BandHooks& hooks) {
   const std::size_t width = image.width, height = image.height;
   if (width == 0 || height == 0) return failure("resmin boyutu sıfır");
   if (width > max_chunk || height > max_chunk || width > (max_chunk - 1) / 4) return failure("resim çok büyük");
@@ -445,19 +468,12 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png_in_bands(const 
       parts[i].first_row = height * i / count;
       parts[i].rows = height * (i + 1) / count - parts[i].first_row;
     }
-    std::exception_ptr error;
-    std::atomic<bool> failed{false};
-    const unsigned thread_count = std::max(threads, 1u);
+    const unsigned thread_count = unsigned(std::clamp<std::size_t>(threads, 1, count));
     std::vector<BandWorker> workers(thread_count);
-    run_parallel(count, thread_count, [&](std::size_t i, unsigned t) {
-      if (failed) return;
-      try {
-        encode_band(image, parts[i], i + 1 == count, workers[t]);
-      } catch (...) {
-        if (!failed.exchange(true)) error = std::current_exception();
-      }
+    run_parallel(count, thread_count, hooks, [&](std::size_t i, unsigned t) {
+      if (hooks.before_band) hooks.before_band(i);
+      encode_band(image, parts[i], i + 1 == count, workers[t]);
     });
-    if (error) std::rethrow_exception(error);
     for (const Band& band : parts)
       if (!band.ok) return encode_single(image);  // a stream that could not be joined: one stream then
 
@@ -477,6 +493,10 @@ std::expected<std::vector<std::uint8_t>, std::string> encode_png_in_bands(const 
     return png_file(image.width, image.height, zlib.data(), zlib.size());
   } catch (const std::bad_alloc&) {
     return failure("bellek yetersiz");
+  } catch (const Stop&) {
+    throw;
+  } catch (const std::exception& e) {  // from a band's thread, carried here after the joins
+    return failure(e.what());
   }
 }
 

@@ -5,9 +5,19 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
+
+#include "main/stop.hpp"
 
 namespace {
 
@@ -163,19 +173,74 @@ void expect_decodes_to(const std::vector<std::uint8_t>& png, const RgbaBuffer& p
   EXPECT_EQ(std::memcmp(decoded.get(), picture.pixels.data(), picture.pixels.size()), 0);
 }
 
+// The joins of a banded file's stream, each as the number of scanline bytes before it. A band ends with
+// an empty stored block (00 00 FF FF on a byte boundary); such bytes count as a join only where the
+// deflate data cut right after them and closed by an empty final stored block inflates to exactly that
+// many bytes, and those bytes begin the whole stream's output, so the same four bytes inside compressed
+// or stored data do not count.
+std::vector<std::size_t> joins_of(const std::vector<std::uint8_t>& png, const RgbaBuffer& picture) {
+  const std::vector<std::uint8_t> zlib = idat_stream(png);
+  std::vector<std::uint8_t> whole(std::size_t(picture.height) * (1 + picture.width * 4)), part(whole.size());
+  std::size_t got = 0;
+  std::vector<std::size_t> joins;
+  if (zlib.size() < 6 || inflate_zlib(zlib, whole, got) != LIBDEFLATE_SUCCESS || got != whole.size()) {
+    ADD_FAILURE() << "the stream does not inflate to the picture's scanlines";
+    return joins;
+  }
+  const std::vector<std::uint8_t> deflate(zlib.begin() + 2, zlib.end() - 4);
+  static constexpr std::uint8_t empty_stored[4] = {0x00, 0x00, 0xFF, 0xFF};
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  for (std::size_t at = 0; at + 4 <= deflate.size(); ++at) {
+    if (std::memcmp(deflate.data() + at, empty_stored, 4) != 0) continue;
+    std::vector<std::uint8_t> cut(deflate.begin(), deflate.begin() + long(at + 4));
+    cut.insert(cut.end(), {0x01, 0x00, 0x00, 0xFF, 0xFF});  // BFINAL 1, stored, empty
+    std::size_t out = 0;
+    if (libdeflate_deflate_decompress(d, cut.data(), cut.size(), part.data(), part.size(), &out) ==
+            LIBDEFLATE_SUCCESS &&
+        std::memcmp(part.data(), whole.data(), out) == 0)
+      joins.push_back(out);
+  }
+  libdeflate_free_decompressor(d);
+  return joins;
+}
+
+// A split into `bands` bands: bands - 1 joins, each after a whole scanline, in order, none at either end.
+testing::AssertionResult split_into(const std::vector<std::uint8_t>& png, const RgbaBuffer& picture,
+                                    std::size_t bands) {
+  const std::vector<std::size_t> joins = joins_of(png, picture);
+  const std::size_t stride = 1 + std::size_t(picture.width) * 4, total = stride * picture.height;
+  if (joins.size() + 1 != bands)
+    return testing::AssertionFailure() << joins.size() + 1 << " bands, not " << bands;
+  for (std::size_t i = 0; i < joins.size(); ++i)
+    if (joins[i] % stride != 0 || joins[i] == 0 || joins[i] >= total || (i > 0 && joins[i] <= joins[i - 1]))
+      return testing::AssertionFailure() << "join " << i << " after " << joins[i] << " bytes (rows of " << stride
+                                         << ", " << total << " in all)";
+  return testing::AssertionSuccess();
+}
+
+using Encoded = std::expected<std::vector<std::uint8_t>, std::string>;
+
+testing::AssertionResult fail_alike(const Encoded& a, const Encoded& b) {
+  if (a || b) return testing::AssertionFailure() << (a ? "the first" : "the second") << " did not fail";
+  if (a.error() != b.error()) return testing::AssertionFailure() << "\"" << a.error() << "\" and \"" << b.error() << "\"";
+  return testing::AssertionSuccess() << a.error();
+}
+
 TEST(EncodePngInBands, EverySplitDecodesToThePicture) {
   struct Case {
     std::uint32_t w, h;
     unsigned bands, threads;
+    std::size_t split;  // the bands the stream must hold
   };
   const Case cases[] = {
-      {1, 1, 4, 4},     // more bands than rows: one band
-      {7, 1, 8, 2},     // a single row
-      {5, 3, 8, 8},     // more bands than rows: a band a row
-      {33, 17, 3, 1},   // all bands on the calling thread
-      {257, 19, 4, 0},  // no thread count given
-      {300, 64, 16, 16},
-      {1001, 300, 7, 3},  // bands long enough for several blocks each
+      {1, 1, 4, 4, 1},     // more bands than rows: one band
+      {7, 1, 8, 2, 1},     // a single row
+      {5, 3, 8, 8, 3},     // more bands than rows: a band a row
+      {33, 17, 3, 1, 3},   // all bands on the calling thread
+      {257, 19, 4, 0, 4},  // no thread count given
+      {300, 64, 16, 16, 16},
+      {1001, 300, 7, 3, 7},  // bands long enough for several blocks each
+      {640, 200, 3, 1000000, 3},  // far more threads asked for than bands
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " bands " << c.bands << " threads " << c.threads);
@@ -183,6 +248,7 @@ TEST(EncodePngInBands, EverySplitDecodesToThePicture) {
     const auto png = encode_png_in_bands(picture, c.bands, c.threads);
     ASSERT_TRUE(png) << png.error();
     expect_decodes_to(*png, picture);
+    EXPECT_TRUE(split_into(*png, picture, c.split));
   }
 }
 
@@ -191,9 +257,112 @@ TEST(EncodePngInBands, ThePictureSizedDefaultDecodesAndFailsLikeTheSingleStream)
   const auto png = encode_png(picture);
   ASSERT_TRUE(png) << png.error();
   expect_decodes_to(*png, picture);
+  const std::vector<std::size_t> joins = joins_of(*png, picture);
+  if (std::thread::hardware_concurrency() >= 2) {
+    EXPECT_FALSE(joins.empty()) << "one stream on a machine of " << std::thread::hardware_concurrency() << " cores";
+    EXPECT_TRUE(split_into(*png, picture, joins.size() + 1));
+  } else {
+    EXPECT_TRUE(joins.empty());
+  }
   RgbaBuffer short_rows(900, 700);
   short_rows.pixels.resize(short_rows.pixels.size() - 1);
-  EXPECT_FALSE(encode_png_in_bands(short_rows, 8, 8));
+  const RgbaBuffer failing[] = {short_rows, RgbaBuffer(0, 700), RgbaBuffer(900, 0)};
+  for (const RgbaBuffer& c : failing) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.pixels.size() << " bytes");
+    EXPECT_TRUE(fail_alike(encode_png_in_bands(c, 8, 8), encode_png_in_bands(c, 1, 1)));
+    EXPECT_TRUE(fail_alike(encode_png(c), encode_png_in_bands(c, 1, 1)));
+  }
+}
+
+// The helper threads of a banded encode, where the system refuses them or a band throws: the encode
+// still gives the whole split (the calling thread takes the bands of the threads that did not start),
+// or fails with a text once every started thread has ended; nothing ends the process.
+namespace {
+
+std::thread refused(std::function<void()>) {
+  throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+// Which thread encoded each band.
+struct BandLog {
+  std::mutex lock;
+  std::vector<std::thread::id> by;
+  explicit BandLog(std::size_t bands) : by(bands) {}
+  void operator()(std::size_t band) {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (by.at(band) != std::thread::id()) ADD_FAILURE() << "band " << band << " encoded twice";
+    by[band] = std::this_thread::get_id();
+  }
+};
+
+}  // namespace
+
+TEST(EncodePngInBands, ThreadsTheSystemRefusesLeaveTheirBandsToTheCallingThread) {
+  const RgbaBuffer picture = mixed(301, 96);
+  int starts = 0;
+  const std::function<std::thread(std::function<void()>)> starters[] = {
+      refused,
+      [&](std::function<void()> run) {  // the first one starts, the rest are refused
+        if (starts++ > 0) return refused(run);
+        return std::thread(std::move(run));
+      },
+      [](std::function<void()>) -> std::thread { throw std::bad_alloc(); },
+  };
+  for (std::size_t k = 0; k < std::size(starters); ++k) {
+    SCOPED_TRACE(testing::Message() << "starter " << k);
+    starts = 0;
+    BandLog log(6);
+    const auto png = encode_png_in_bands(picture, 6, 4, BandHooks{starters[k], std::ref(log)});
+    ASSERT_TRUE(png) << png.error();
+    expect_decodes_to(*png, picture);
+    EXPECT_TRUE(split_into(*png, picture, 6));
+    for (std::size_t band = 0; band < 6; ++band) EXPECT_NE(log.by[band], std::thread::id()) << band;
+    if (k != 1) {
+      for (std::size_t band = 0; band < 6; ++band) EXPECT_EQ(log.by[band], std::this_thread::get_id()) << band;
+    }
+  }
+}
+
+TEST(EncodePngInBands, AnExceptionInABandFailsTheEncodeAfterEveryThreadEnded) {
+  const RgbaBuffer picture = mixed(301, 96);
+  const struct {
+    const char* name;
+    std::function<void()> fault;
+    const char* text;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, "PNG kodlanamadı: bellek yetersiz"},
+      {"another exception", [] { throw std::runtime_error("bant bozuk"); }, "PNG kodlanamadı: bant bozuk"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The fault is thrown on a helper thread: the calling thread holds its first band until one has been.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex lock;
+    std::condition_variable thrown_cv;
+    bool thrown = false;
+    std::atomic<int> helper_bands{0};
+    const auto before_band = [&](std::size_t) {
+      std::unique_lock<std::mutex> hold(lock);
+      if (std::this_thread::get_id() == caller) {
+        thrown_cv.wait_for(hold, std::chrono::seconds(60), [&] { return thrown; });
+        return;
+      }
+      ++helper_bands;
+      thrown = true;
+      thrown_cv.notify_all();
+      hold.unlock();
+      c.fault();
+    };
+    const auto png = encode_png_in_bands(picture, 8, 4, BandHooks{{}, before_band});
+    ASSERT_FALSE(png);
+    EXPECT_EQ(png.error(), c.text);
+    EXPECT_GE(helper_bands.load(), 1) << "no band ran on a helper thread";
+  }
+  // A stop stays a stop: it reaches the caller as it was thrown.
+  EXPECT_THROW(encode_png_in_bands(picture, 4, 1, BandHooks{{}, [](std::size_t band) {
+                                     if (band == 2) stop("bant durdu");
+                                   }}),
+               Stop);
 }
 
 // libdeflate's own streams, one per kind of block (stored at level 0, fixed Huffman codes for a few
