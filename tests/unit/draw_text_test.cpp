@@ -255,15 +255,17 @@ TEST(DrawNumber, DiscInTheColourWithAWhiteLabel) {
   }
 }
 
-TEST(DrawNumber, LabelMayHoldSeveralDigits) {
-  // The discs of "1" and "12" are the same, so only the label's pixels (neither ground nor disc) tell
-  // them apart: "12" keeps the "1" where it was and adds the "2" after its advance and the pair's kerning.
-  const float size = 22.0f, s = scale_for(size);
-  const int tx = to_pixel(60.0f + (-0.35f * size)), ty = to_pixel(60.0f + (-0.65f * size));
-  const RgbaBuffer before = filled(120, 120, BLACK);
-  RgbaBuffer one = before, twelve = before;
-  draw_annotation(one, Tool::Number, 60, 60, 60, 60, RED, 2, "1", &font());
-  draw_annotation(twelve, Tool::Number, 60, 60, 60, 60, RED, 2, "12", &font());
+// The label is laid out as a text. DejaVu kerns no pair of digits, so in "12" the "2" sits right after
+// the "1"'s advance; it kerns (T, y), and that kerning, asked for at the "T", moves only what follows:
+// the "T" of "yT" stays at the "y"'s advance, the "I" of "yTI" moves left by the pair's kerning.
+TEST(DrawNumber, LabelMayHoldSeveralCharactersKernedAsAText) {
+  const struct {
+    const char* label;
+    bool kerned;  // the last character moves by a kerning
+  } cases[] = {{"12", false}, {"yT", false}, {"yTI", true}};
+  const float size = 80.0f, s = scale_for(size);  // width 16: the kerning is whole pixels apart
+  const int tx = to_pixel(110.0f + (-0.35f * size)), ty = to_pixel(110.0f + (-0.65f * size));
+  const RgbaBuffer before = filled(260, 240, BLACK);
   const auto label = [](const RgbaBuffer& picture) {
     PixelSet out;
     for (std::uint32_t y = 0; y < picture.height; ++y)
@@ -271,20 +273,34 @@ TEST(DrawNumber, LabelMayHoldSeveralDigits) {
         if (pixel(picture, x, y) != BLACK && pixel(picture, x, y) != RED) out.insert({int(x), int(y)});
     return out;
   };
-  const PixelSet one_label = label(one), twelve_label = label(twelve);
-  const float pen = advance('1', s) + float(stbtt_GetGlyphKernAdvance(&font().info, glyph('2'), glyph('1'))) * s;
-  const Bounds two = glyph_bounds('2', size, pen, tx, ty);
-  EXPECT_EQ(bounds_of(one_label), glyph_bounds('1', size, 0.0f, tx, ty));
-  EXPECT_EQ(bounds_of(twelve_label), (Bounds{bounds_of(one_label).x0, std::min(bounds_of(one_label).y0, two.y0),
-                                             two.x1, std::max(bounds_of(one_label).y1, two.y1)}));
-  int left_of_two = 0;
-  for (auto [x, y] : one_label) {
-    if (x >= two.x0) continue;
-    ++left_of_two;
-    EXPECT_EQ(pixel(twelve, std::uint32_t(x), std::uint32_t(y)), pixel(one, std::uint32_t(x), std::uint32_t(y)))
-        << x << "," << y;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string text = c.label;
+    // Every character here has an outline: after each one the pen moves by its advance and the
+    // kerning of (it, the one before).
+    float pen = 0.0f, kern = 0.0f;
+    Bounds expected{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const Bounds g = glyph_bounds(char32_t(text[i]), size, pen, tx, ty);
+      expected = {std::min(expected.x0, g.x0), std::min(expected.y0, g.y0), std::max(expected.x1, g.x1),
+                  std::max(expected.y1, g.y1)};
+      kern = i == 0 ? 0.0f : float(stbtt_GetGlyphKernAdvance(&font().info, glyph(char32_t(text[i])),
+                                                             glyph(char32_t(text[i - 1])))) * s;
+      pen += advance(char32_t(text[i]), s) + kern;
+    }
+    RgbaBuffer picture = before;
+    draw_annotation(picture, Tool::Number, 110, 110, 110, 110, RED, 16, text, &font());
+    EXPECT_EQ(bounds_of(label(picture)), expected);
+    if (c.kerned) {
+      // The kerning that moved the last character is that of the pair before it.
+      const float moved = float(stbtt_GetGlyphKernAdvance(&font().info, glyph(char32_t(text[text.size() - 2])),
+                                                          glyph(char32_t(text[text.size() - 3])))) * s;
+      ASSERT_LT(moved, -5.0f) << "the font no longer kerns the pair";
+      const Bounds unkerned = glyph_bounds(char32_t(text.back()), size,
+                                           pen - kern - advance(char32_t(text.back()), s) - moved, tx, ty);
+      EXPECT_GT(unkerned.x1 - expected.x1, 5) << "the kerning moves the last character by whole pixels";
+    }
   }
-  EXPECT_GT(left_of_two, 10);
 }
 
 }  // namespace
