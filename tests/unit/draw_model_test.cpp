@@ -139,6 +139,96 @@ TEST(DrawModel, WalksTheRulesOwnExamples) {
   EXPECT_EQ(leftmost, 40 - 16 - 1);  // 18 cos 0.5 = 15.8, truncated, less the disc's radius
 }
 
+// Pictures worked out by hand from the rules' words, not from either walk, so that a misreading the
+// model and the rasterizer share shows: the steep test is strict (|dx| = |dy| stays shallow), the ends
+// truncate toward zero and swap after the roles do, the error steps only below 0 (not at 0), the
+// ellipse's two regions, its rings nested k = min(width, rx, ry) deep and reaching one column past an
+// even box, and the discs of a segment counted by the truncated length.
+struct HandDrawn {
+  const char* name;
+  std::uint32_t w, h;
+  void (*draw)(RgbaBuffer& picture, bool model);
+  int x0, y0;
+  std::vector<std::string> rows;
+};
+
+void line_both(RgbaBuffer& p, bool model, float ax, float ay, float bx, float by) {
+  model ? draw_model::line(p, ax, ay, bx, by, RED) : draw_line(p, ax, ay, bx, by, RED);
+}
+
+void ellipse_both(RgbaBuffer& p, bool model, std::int32_t cx, std::int32_t cy, std::int32_t a, std::int32_t b) {
+  model ? draw_model::hollow_ellipse(p, cx, cy, a, b, RED) : draw_hollow_ellipse(p, cx, cy, a, b, RED);
+}
+
+void annotate_both(RgbaBuffer& p, bool model, Tool tool, float x0, float y0, float x1, float y1, std::uint32_t width) {
+  model ? draw_model::annotate(p, tool, x0, y0, x1, y1, RED, width, "", nullptr)
+        : draw_annotation(p, tool, x0, y0, x1, y1, RED, width, "", nullptr);
+}
+
+TEST(DrawModel, BothWalksDrawThePicturesWorkedOutByHand) {
+  const std::vector<std::string> ring32 = {"..###..", ".#...#.", "#.....#", ".#...#.", "..###.."};
+  const std::vector<std::string> rings32 = {"..###..", ".#####.", "##...##", ".#####.", "..###.."};
+  const std::vector<std::string> stamped = {".#.....", "###.#..", ".#####.", "..#.#.."};
+  const HandDrawn cases[] = {
+      // |dx| = |dy| = 3.5: not steep, so x runs 1..4 from y 0 and (5, 4) is never reached.
+      {"diagonal tie, fractional ends", 6, 6, [](RgbaBuffer& p, bool m) { line_both(p, m, 1.25f, 0.5f, 4.75f, 4.0f); },
+       0, 0, {".#....", "..#...", "...#..", "....#."}},
+      {"diagonal tie, drawn backwards", 6, 6, [](RgbaBuffer& p, bool m) { line_both(p, m, 4.75f, 4.0f, 1.25f, 0.5f); },
+       0, 0, {".#....", "..#...", "...#..", "....#."}},
+      {"diagonal tie, rising", 6, 6, [](RgbaBuffer& p, bool m) { line_both(p, m, 1.25f, 4.0f, 4.75f, 0.5f); },
+       0, 0, {"", "....#.", "...#..", "..#...", ".#...."}},
+      // Steep: roles swapped, then the ends (0.25, 3.75)-(5.75, 1.25); y from trunc 3.75 = 3, error 2.75
+      // less 2.5 a step: 0.25, -2.25 (up), 0.75, -1.75 (up), 1.25, -1.25.
+      {"steep, fractional ends, swapped", 5, 6,
+       [](RgbaBuffer& p, bool m) { line_both(p, m, 1.25f, 5.75f, 3.75f, 0.25f); },
+       0, 0, {"...#", "...#", "..#.", "..#.", ".#..", ".#.."}},
+      {"steep, fractional ends", 5, 6, [](RgbaBuffer& p, bool m) { line_both(p, m, 3.75f, 0.25f, 1.25f, 5.75f); },
+       0, 0, {"...#", "...#", "..#.", "..#.", ".#..", ".#.."}},
+      // Steep with dx 4 and e 2: the error goes 2, 0 (no step), -2 (step), so the columns change after
+      // every second row.
+      {"steep, the error meets 0", 5, 6, [](RgbaBuffer& p, bool m) { line_both(p, m, 1.5f, 0.5f, 3.5f, 4.5f); },
+       0, 0, {".#..", ".#..", "..#.", "..#.", "...#"}},
+      // y starts at trunc(-0.75) = 0, not -1: the first pixel is inside.
+      {"shallow, starting above the picture", 5, 4,
+       [](RgbaBuffer& p, bool m) { line_both(p, m, 0.5f, -0.75f, 3.5f, 1.25f); },
+       0, 0, {"#...", ".##.", "...#"}},
+      // a2 = 9, b2 = 4: p -11.75 -> 0.25 -> 2.25 -> 30.25 over (1, 2), (2, 1), (3, 0); the second region
+      // starts at y 0 and draws nothing.
+      {"ellipse, radii 3 and 2", 9, 7, [](RgbaBuffer& p, bool m) { ellipse_both(p, m, 4, 3, 3, 2); }, 1, 1, ring32},
+      // a2 = 4, b2 = 9: the first region stops after (1, 3), (2, 2); the second walks (2, 1), (2, 0).
+      {"ellipse, radii 2 and 3", 7, 9, [](RgbaBuffer& p, bool m) { ellipse_both(p, m, 3, 4, 2, 3); }, 1, 1,
+       {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+      // Box columns 2..8 and rows 1..5: rx 3, ry 2 about (5, 3); width 1 is one ring, width 2 adds the
+      // ring of radii 2 and 1, and no width gives more than min(rx, ry) = 2.
+      {"ellipse tool, odd box, width 1", 12, 9,
+       [](RgbaBuffer& p, bool m) { annotate_both(p, m, Tool::Ellipse, 2.6f, 1.9f, 9.2f, 6.7f, 1); }, 2, 1, ring32},
+      {"ellipse tool, odd box, width 2", 12, 9,
+       [](RgbaBuffer& p, bool m) { annotate_both(p, m, Tool::Ellipse, 2.6f, 1.9f, 9.2f, 6.7f, 2); }, 2, 1, rings32},
+      {"ellipse tool, odd box, width 16", 12, 9,
+       [](RgbaBuffer& p, bool m) { annotate_both(p, m, Tool::Ellipse, 9.2f, 6.7f, 2.6f, 1.9f, 16); }, 2, 1, rings32},
+      // Box columns 2..7 and rows 1..4: the same radii and centre, so the outer ring reaches column 8
+      // and row 5, one beyond the box.
+      {"ellipse tool, even box, width 2", 12, 9,
+       [](RgbaBuffer& p, bool m) { annotate_both(p, m, Tool::Ellipse, 8.0f, 5.0f, 2.0f, 1.0f, 2); }, 2, 1, rings32},
+      // Length max(2.7, 1.4) truncates to n = 2: three discs of radius 1 at t = 0, 0.5, 1, centres
+      // (1, 1), (2, 2) and (4, 2); width 3 is still radius 1.
+      {"line tool, fractional ends, width 2", 7, 5,
+       [](RgbaBuffer& p, bool m) { annotate_both(p, m, Tool::Line, 1.5f, 1.5f, 4.2f, 2.9f, 2); }, 0, 0, stamped},
+      {"line tool, fractional ends, width 3", 7, 5,
+       [](RgbaBuffer& p, bool m) { annotate_both(p, m, Tool::Line, 1.5f, 1.5f, 4.2f, 2.9f, 3); }, 0, 0, stamped},
+  };
+  for (const HandDrawn& c : cases) {
+    const RgbaBuffer before = filled(c.w, c.h, WHITE);
+    const PixelSet expected = art(c.x0, c.y0, c.rows);
+    for (bool model : {false, true}) {
+      RgbaBuffer picture = before;
+      c.draw(picture, model);
+      EXPECT_EQ(changed(before, picture), expected) << c.name << (model ? ", the model" : ", the rasterizer");
+      EXPECT_EQ(pixels_of(picture, RED), expected) << c.name << (model ? ", the model" : ", the rasterizer");
+    }
+  }
+}
+
 // Pen, line and arrow, widths 1 to 16, lengths from a click to past the picture, at 64 angles (every
 // octant and its borders) and at angles a hair either side of the axes.
 TEST(DrawModel, SegmentsAtEveryWidthAndAngle) {
