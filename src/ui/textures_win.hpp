@@ -39,7 +39,7 @@ class TextureBackend {
 // within the context's GL_MAX_TEXTURE_SIZE (and the limit below).
 std::unique_ptr<TextureBackend> make_gl_texture_backend();
 // A side limit for the OpenGL textures below the driver's, so that a small picture can be shown in
-// tiles and compared with itself in one texture; 0 lifts it. Read at every upload.
+// tiles and compared with itself in one texture; 0 lifts it. Read whenever a picture is laid out in tiles.
 void limit_gl_texture_side(std::uint32_t side);
 // Ids without pixels, for the headless runner; tiles as large as `max_side`.
 std::unique_ptr<TextureBackend> make_null_texture_backend(std::uint32_t max_side = 16384);

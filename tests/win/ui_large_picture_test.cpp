@@ -148,21 +148,6 @@ TEST(LargePicture, WiderThanTheTextureLimitShowsBothEnds) {
   EXPECT_TRUE(shown) << "no screenshot shows red, green and blue bands from left to right";
 }
 
-// A texture handle as the views draw it.
-class HandleTexture : public PictureTexture {
- public:
-  explicit HandleTexture(TextureHandle handle) : handle_(std::move(handle)) {}
-  void set(const RgbaBuffer& picture) override { handle_.set(picture); }
-  void set_rows(const RgbaBuffer& picture, std::uint32_t top, std::uint32_t bottom) override {
-    handle_.set_rows(picture, top, bottom);
-  }
-  std::uintptr_t id() const override { return reinterpret_cast<std::uintptr_t>(handle_.id()); }
-  std::vector<TextureTile> tiles() const override { return handle_.tiles(); }
-
- private:
-  TextureHandle handle_;
-};
-
 // One zoom of the seam test: the picture's part uv drawn at `zoom` screen pixels per picture pixel, its
 // top-left corner at a fraction of a pixel.
 struct SeamDraw {
@@ -189,9 +174,10 @@ RgbaBuffer noise_picture() {
 class SeamFrames : public App {
  public:
   SeamFrames(GuiHost& host, std::vector<std::uint8_t>& pixels, ImVec2& size, std::size_t& tiles)
-      : whole_(host.load_texture(noise_picture())), pixels_(pixels), size_(size) {
+      : desktop_(make_win_desktop(host)), whole_(desktop_->upload_texture(noise_picture())), pixels_(pixels),
+        size_(size) {
     limit_gl_texture_side(SEAM_TILE);
-    tiled_.emplace(host.load_texture(noise_picture()));
+    tiled_ = desktop_->upload_texture(noise_picture());
     limit_gl_texture_side(0);
     tiles = tiled_->tiles().size();
   }
@@ -210,7 +196,7 @@ class SeamFrames : public App {
       const ImVec2 p0 = origin(d);
       const ImVec2 p1{p0.x + float(SEAM_W) * (d.uv1.x - d.uv0.x) * d.zoom,
                       p0.y + float(SEAM_H) * (d.uv1.y - d.uv0.y) * d.zoom};
-      draw_picture(draw, whole_, p0, p1, d.uv0, d.uv1);
+      draw_picture(draw, *whole_, p0, p1, d.uv0, d.uv1);
       draw_picture(draw, *tiled_, {p0.x + SEAM_SHIFT, p0.y}, {p1.x + SEAM_SHIFT, p1.y}, d.uv0, d.uv1);
     }
     draw->AddCallback(
@@ -253,8 +239,8 @@ class SeamFrames : public App {
     return false;
   }
 
-  HandleTexture whole_;
-  std::optional<HandleTexture> tiled_;
+  std::unique_ptr<EditorDesktop> desktop_;
+  std::shared_ptr<PictureTexture> whole_, tiled_;
   std::vector<std::uint8_t>& pixels_;
   ImVec2& size_;
   int frame_ = 0;
