@@ -93,8 +93,8 @@ void set_image(EditorApp& app, RgbaBuffer picture, const SharedGuiContext& ctx) 
   app.drag.last.reset();
   app.next_number = 1;
   app.zoom = 1.0f;
-  refresh_texture(app, ctx);
   app.status_text = READY_TEXT;
+  refresh_texture(app, ctx);
 }
 
 void refresh_texture(EditorApp& app, const SharedGuiContext&) {
@@ -108,6 +108,7 @@ void refresh_texture(EditorApp& app, const SharedGuiContext&) {
   } else {
     app.image_texture->set(*source);
   }
+  if (!app.image_texture->uploaded()) app.status_text = UPLOAD_FAILED_TEXT;
   if (app.overlay_active) app.overlay_texture = app.image_texture;
 }
 
@@ -119,5 +120,6 @@ void refresh_texture_rows(EditorApp& app, const SharedGuiContext& ctx, RowSpan r
     return;
   }
   if (rows.bottom > rows.top) app.image_texture->set_rows(*source, rows.top, rows.bottom);
+  if (!app.image_texture->uploaded()) app.status_text = UPLOAD_FAILED_TEXT;
   if (app.overlay_active) app.overlay_texture = app.image_texture;
 }

@@ -47,6 +47,8 @@ inline constexpr std::string_view READY_TEXT = "Çekim hazır · Düzenleyin, ko
 inline constexpr std::string_view HOTKEY_BUSY_TEXT =
     "Kısayol kullanımda · Ctrl+Shift+2 yedeğini veya Yakala düğmesini deneyin";
 inline constexpr std::string_view CAPTURE_STOPPED_TEXT = "Yakalama işlemi durdu";
+// The picture's pixels did not reach the graphics card (out of its memory): the canvas shows none of them.
+inline constexpr std::string_view UPLOAD_FAILED_TEXT = "Resim ekrana yüklenemedi";
 
 // The label of a capture key in the first status text: "Print Screen", "Ctrl+Shift+2", "F8".
 std::string_view capture_key_label(CaptureKey key);

@@ -29,6 +29,7 @@ class HostTexture : public PictureTexture {
     handle_.set_rows(picture, top, bottom);
   }
   std::vector<TextureTile> tiles() const override { return handle_.tiles(); }
+  bool uploaded() const override { return handle_.uploaded(); }
   std::uintptr_t id() const override { return reinterpret_cast<std::uintptr_t>(handle_.id()); }
 
  private:

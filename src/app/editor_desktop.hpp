@@ -35,6 +35,8 @@ class PictureTexture {
   // The textures that together show the picture (several beyond the GPU's size limit); empty when `id`
   // alone shows it.
   virtual std::vector<TextureTile> tiles() const { return {}; }
+  // Every pixel handed in by the last set, and by each set_rows since, reached the graphics card.
+  virtual bool uploaded() const { return true; }
 };
 
 // The app's side of its running service window: the command channel's receiving end, the focus target

@@ -24,23 +24,11 @@ void draw_picture(ImDrawList* draw, const PictureTexture& texture, ImVec2 p0, Im
     draw->AddImage(reinterpret_cast<ImTextureID>(texture.id()), p0, p1, uv0, uv1, tint);
     return;
   }
-  if (!(uv1.x > uv0.x) || !(uv1.y > uv0.y)) return;
-  float w = 0.0f, h = 0.0f;
-  for (const TextureTile& t : tiles) {
-    w = std::max(w, float(t.x + t.width));
-    h = std::max(h, float(t.y + t.height));
-  }
-  // Each tile's share of uv0 .. uv1, mapped to the screen and into the tile's own texture coordinates.
-  const auto screen_x = [&](float u) { return p0.x + (u - uv0.x) / (uv1.x - uv0.x) * (p1.x - p0.x); };
-  const auto screen_y = [&](float v) { return p0.y + (v - uv0.y) / (uv1.y - uv0.y) * (p1.y - p0.y); };
-  for (const TextureTile& t : tiles) {
-    const float a = std::max(uv0.x, float(t.x) / w), b = std::min(uv1.x, float(t.x + t.width) / w);
-    const float c = std::max(uv0.y, float(t.y) / h), d = std::min(uv1.y, float(t.y + t.height) / h);
-    if (!(b > a) || !(d > c)) continue;
-    draw->AddImage(reinterpret_cast<ImTextureID>(t.id), {screen_x(a), screen_y(c)}, {screen_x(b), screen_y(d)},
-                   {(a * w - float(t.x)) / float(t.width), (c * h - float(t.y)) / float(t.height)},
-                   {(b * w - float(t.x)) / float(t.width), (d * h - float(t.y)) / float(t.height)}, tint);
-  }
+  const TextureTile& last = tiles.back();
+  for (const TileQuad& q : tile_quads(tiles, last.x + last.width, last.y + last.height, {p0.x, p0.y, p1.x, p1.y},
+                                      {uv0.x, uv0.y, uv1.x, uv1.y}))
+    draw->AddImage(reinterpret_cast<ImTextureID>(q.id), {q.screen.x0, q.screen.y0}, {q.screen.x1, q.screen.y1},
+                   {q.uv.x0, q.uv.y0}, {q.uv.x1, q.uv.y1}, tint);
 }
 
 void editor_canvas(EditorApp& app, GuiHost& host) {

@@ -20,18 +20,27 @@ class TextureBackend {
   virtual ~TextureBackend() = default;
   // The largest side of one texture.
   virtual std::uint32_t max_side() const = 0;
-  // A new texture holding the part `tile` of `picture` (straight RGBA); its non-zero id.
-  virtual std::uintptr_t create(const RgbaBuffer& picture, const TextureTile& tile) = 0;
-  // New contents for the texture `tile.id` from the part `tile` of `picture`, rows top .. bottom - 1 of
-  // the picture only; `same_size` when the texture keeps its width and height (else all rows are given).
-  virtual void replace(const RgbaBuffer& picture, const TextureTile& tile, std::uint32_t top, std::uint32_t bottom,
+  // A new texture holding the pixels of `picture` (straight RGBA) that the tile's texture holds: its
+  // non-zero id, and whether the pixels got there (a driver out of memory leaves the texture blank).
+  struct Created {
+    std::uintptr_t id = 0;
+    bool uploaded = false;
+  };
+  virtual Created create(const RgbaBuffer& picture, const TextureTile& tile) = 0;
+  // New contents for the texture `tile.id` from the pixels of `picture` its texture holds, rows top ..
+  // bottom - 1 of the picture only; `same_size` when the texture keeps its width and height (else all
+  // rows are given). False when the pixels did not get there.
+  virtual bool replace(const RgbaBuffer& picture, const TextureTile& tile, std::uint32_t top, std::uint32_t bottom,
                        bool same_size) = 0;
   virtual void destroy(std::uintptr_t id) = 0;
 };
 
 // OpenGL textures of the current WGL context: GL_RGBA8, linear filtering, clamped to the edge, each
-// within the context's GL_MAX_TEXTURE_SIZE.
+// within the context's GL_MAX_TEXTURE_SIZE (and the limit below).
 std::unique_ptr<TextureBackend> make_gl_texture_backend();
+// A side limit for the OpenGL textures below the driver's, so that a small picture can be shown in
+// tiles and compared with itself in one texture; 0 lifts it. Read whenever a picture is laid out in tiles.
+void limit_gl_texture_side(std::uint32_t side);
 // Ids without pixels, for the headless runner; tiles as large as `max_side`.
 std::unique_ptr<TextureBackend> make_null_texture_backend(std::uint32_t max_side = 16384);
 
@@ -49,6 +58,8 @@ class TextureHandle {
   void set(const RgbaBuffer& picture);
   // Replaces rows top .. bottom - 1 only, from a picture of the texture's own size (else all of it).
   void set_rows(const RgbaBuffer& picture, std::uint32_t top, std::uint32_t bottom);
+  // Every pixel of the last load or set reached the GPU, and of every set_rows since.
+  bool uploaded() const;
   // Both handles name the same texture.
   bool same_texture(const TextureHandle& other) const { return texture_ == other.texture_; }
   // How many handles to this texture exist.
@@ -77,7 +88,6 @@ class TextureStore : public std::enable_shared_from_this<TextureStore> {
   friend class TextureHandle;
   // A texture's GL name goes, after the frame if one is being drawn.
   void release(std::uintptr_t id);
-  std::vector<TextureTile> create_tiles(const RgbaBuffer& picture);
   void forget() { --live_; }
   std::unique_ptr<TextureBackend> backend_;
   std::vector<std::uintptr_t> pending_;
