@@ -1,9 +1,9 @@
 #include "native/shared_file.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -18,16 +18,22 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #endif
+
+#include "native/clipboard_payload.hpp"  // path_text: U+FFFD, not an exception, for a name that is no Unicode
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string with_path(const std::string& text, const fs::path& path) {
-  return text + " (" + reinterpret_cast<const char*>(path.u8string().c_str()) + ")";
-}
+std::string with_path(const std::string& text, const fs::path& path) { return text + " (" + path_text(path) + ")"; }
+
+// A failed rename: the system's code, and whether the temporary file was the one that failed (it could
+// not be opened for the rename, or it is gone) rather than the target.
+struct RenameFailure {
+  unsigned long code = 0;
+  bool temp = false;
+};
 
 #if defined(_WIN32)
 
@@ -64,13 +70,13 @@ std::string system_text(DWORD code) {
 // FileRenameInfoEx, which these headers declare only for newer targets than ours.
 constexpr auto file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
-bool rename_over(const fs::path& temp, const fs::path& target) {
+RenameFailure rename_over(const fs::path& temp, const fs::path& target) {
   FileHandle file(CreateFileW(temp.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.h == INVALID_HANDLE_VALUE) return false;
+  if (file.h == INVALID_HANDLE_VALUE) return {GetLastError(), true};
   std::error_code ec;
-  const std::wstring name = fs::absolute(target, ec).wstring();
-  if (ec) return false;
+  const std::wstring name = fs::absolute(target, ec).native();
+  if (ec) return {static_cast<unsigned long>(ec.value()), false};
   const std::size_t name_bytes = name.size() * sizeof(wchar_t);
   std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + name_bytes + sizeof(wchar_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -78,19 +84,91 @@ bool rename_over(const fs::path& temp, const fs::path& target) {
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(name_bytes);
   std::memcpy(info->FileName, name.c_str(), name_bytes + sizeof(wchar_t));
-  if (SetFileInformationByHandle(file.h, file_rename_info_ex, info, static_cast<DWORD>(buffer.size()))) return true;
+  if (SetFileInformationByHandle(file.h, file_rename_info_ex, info, static_cast<DWORD>(buffer.size()))) return {};
   const DWORD error = GetLastError();
-  if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION) return false;
+  if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION)
+    return {error, false};
   CloseHandle(file.h);
   file.h = INVALID_HANDLE_VALUE;
-  return MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+  // Write-through: the rename is on the disk when the call returns, as the flushed data already is.
+  if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+  return {GetLastError(), false};
 }
 
-bool held_by_another(DWORD code) {
+bool held_by_another(unsigned long code) {
   return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION;
 }
 
+std::string error_text(unsigned long code) { return system_text(static_cast<DWORD>(code)); }
+
+// What a write that takes no byte reports.
+constexpr unsigned long no_progress = ERROR_WRITE_FAULT;
+
+// The temporary file, opened for writing only by us.
+class TempWriter {
+ public:
+  explicit TempWriter(const fs::path& temp)
+      : file_(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)),
+        error_(file_.h == INVALID_HANDLE_VALUE ? GetLastError() : 0) {}
+  unsigned long error() const { return error_; }
+  std::intptr_t handle() const { return reinterpret_cast<std::intptr_t>(file_.h); }
+  unsigned long close() {
+    const HANDLE h = std::exchange(file_.h, INVALID_HANDLE_VALUE);
+    return CloseHandle(h) ? 0 : GetLastError();
+  }
+
+ private:
+  FileHandle file_;
+  unsigned long error_;
+};
+
+#else
+
+bool held_by_another(unsigned long code) { return code == EACCES || code == EBUSY; }
+
+std::string error_text(unsigned long code) { return std::generic_category().message(static_cast<int>(code)); }
+
+constexpr unsigned long no_progress = EIO;
+
+class TempWriter {
+ public:
+  explicit TempWriter(const fs::path& temp)
+      : fd_(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)), error_(fd_ < 0 ? errno : 0) {}
+  TempWriter(const TempWriter&) = delete;
+  TempWriter& operator=(const TempWriter&) = delete;
+  ~TempWriter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  unsigned long error() const { return static_cast<unsigned long>(error_); }
+  std::intptr_t handle() const { return fd_; }
+  unsigned long close() { return ::close(std::exchange(fd_, -1)) == 0 ? 0 : static_cast<unsigned long>(errno); }
+
+ private:
+  int fd_;
+  int error_;
+};
+
+RenameFailure rename_over(const fs::path& temp, const fs::path& target) {
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  if (!ec) return {};
+  std::error_code probe;
+  return {static_cast<unsigned long>(ec.value()), !fs::exists(fs::symlink_status(temp, probe))};
+}
+
 #endif
+
+// Every byte through `calls`, then the flush, so the data is on the disk before the rename, which the
+// file system journals, can name it. A write that takes nothing is a failure, not a reason to try again.
+unsigned long write_and_flush(std::intptr_t file, std::string_view bytes, const FileCalls& calls) {
+  while (!bytes.empty()) {
+    std::size_t written = 0;
+    if (const unsigned long code = calls.write(file, bytes.data(), bytes.size(), written)) return code;
+    if (written == 0 || written > bytes.size()) return no_progress;
+    bytes.remove_prefix(written);
+  }
+  return calls.flush(file);
+}
 
 }  // namespace
 
@@ -121,26 +199,19 @@ std::optional<std::string> SharedReader::read(std::size_t limit) {
   return bytes;
 }
 
-std::expected<void, std::string> replace_file(const fs::path& temp, const fs::path& target, std::string_view bytes) {
-  {
-    FileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (file.h == INVALID_HANDLE_VALUE) return std::unexpected(with_path(system_text(GetLastError()), temp));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-      DWORD written = 0;
-      if (!WriteFile(file.h, bytes.data() + done, chunk, &written, nullptr))
-        return std::unexpected(with_path(system_text(GetLastError()), temp));
-      done += written;
-    }
-  }
-  for (int attempt = 1;; ++attempt) {
-    if (rename_over(temp, target)) return {};
-    const DWORD error = GetLastError();
-    if (!held_by_another(error) || attempt == replace_tries) return std::unexpected(with_path(system_text(error), target));
-    std::this_thread::sleep_for(replace_pause);
-  }
+const FileCalls& system_file_calls() {
+  static const FileCalls calls{
+      [](std::intptr_t file, const char* data, std::size_t size, std::size_t& written) -> unsigned long {
+        DWORD got = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        if (!WriteFile(reinterpret_cast<HANDLE>(file), data, chunk, &got, nullptr)) return GetLastError();
+        written = got;
+        return 0;
+      },
+      [](std::intptr_t file) -> unsigned long {
+        return FlushFileBuffers(reinterpret_cast<HANDLE>(file)) ? 0 : GetLastError();
+      }};
+  return calls;
 }
 
 bool process_alive(unsigned long pid) {
@@ -182,22 +253,22 @@ std::optional<std::string> SharedReader::read(std::size_t limit) {
   return bytes;
 }
 
-std::expected<void, std::string> replace_file(const fs::path& temp, const fs::path& target, std::string_view bytes) {
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return std::unexpected(with_path(std::generic_category().message(errno), temp));
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return std::unexpected(with_path(std::generic_category().message(errno), temp));
-  }
-  for (int attempt = 1;; ++attempt) {
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (!ec) return {};
-    const bool held = ec == std::errc::permission_denied || ec == std::errc::device_or_resource_busy;
-    if (!held || attempt == replace_tries) return std::unexpected(with_path(ec.message(), target));
-    std::this_thread::sleep_for(replace_pause);
-  }
+const FileCalls& system_file_calls() {
+  static const FileCalls calls{
+      [](std::intptr_t file, const char* data, std::size_t size, std::size_t& written) -> unsigned long {
+        for (;;) {
+          const ssize_t got = ::write(static_cast<int>(file), data, size);
+          if (got >= 0) {
+            written = static_cast<std::size_t>(got);
+            return 0;
+          }
+          if (errno != EINTR) return static_cast<unsigned long>(errno);
+        }
+      },
+      [](std::intptr_t file) -> unsigned long {
+        return ::fsync(static_cast<int>(file)) == 0 ? 0 : static_cast<unsigned long>(errno);
+      }};
+  return calls;
 }
 
 bool process_alive(unsigned long pid) {
@@ -214,19 +285,35 @@ std::optional<std::string> read_shared(const fs::path& path, std::size_t limit) 
   return reader.read(limit);
 }
 
+std::expected<void, std::string> replace_file(const fs::path& temp, const fs::path& target, std::string_view bytes,
+                                              const FileCalls& calls) {
+  {
+    TempWriter file(temp);
+    if (const unsigned long code = file.error()) return std::unexpected(with_path(error_text(code), temp));
+    if (const unsigned long code = write_and_flush(file.handle(), bytes, calls))
+      return std::unexpected(with_path(error_text(code), temp));
+    if (const unsigned long code = file.close()) return std::unexpected(with_path(error_text(code), temp));
+  }
+  for (int attempt = 1;; ++attempt) {
+    const RenameFailure failure = rename_over(temp, target);
+    if (!failure.code) return {};
+    if (!held_by_another(failure.code) || attempt == replace_tries)
+      return std::unexpected(with_path(error_text(failure.code), failure.temp ? temp : target));
+    std::this_thread::sleep_for(replace_pause);
+  }
+}
+
 void remove_stale_temps(const fs::path& dir, std::string_view prefix, std::string_view suffix) {
   std::error_code ec;
-  fs::directory_iterator it(dir, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    const std::string name = reinterpret_cast<const char*>(it->path().filename().u8string().c_str());
-    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
-      continue;
-    const std::string_view digits = std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    unsigned long pid = 0;
-    const auto [last, parsed] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    if (parsed != std::errc() || last != digits.data() + digits.size()) continue;
-    if (pid == current_process_id() || process_alive(pid)) continue;
+  fs::directory_iterator it(dir, ec);
+  for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+    const fs::path name = it->path().filename();
+    const auto pid = temp_file_process_id(std::basic_string_view<fs::path::value_type>(name.native()), prefix, suffix);
+    if (!pid || *pid == current_process_id() || process_alive(*pid)) continue;
     std::error_code ignored;
-    if (it->is_regular_file(ignored)) fs::remove(it->path(), ignored);
+    if (!it->is_regular_file(ignored)) continue;
+    const auto written = fs::last_write_time(it->path(), ignored);
+    if (ignored || fs::file_time_type::clock::now() - written < stale_temp_age) continue;
+    fs::remove(it->path(), ignored);
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -38,16 +39,56 @@ std::optional<std::string> read_shared(const std::filesystem::path& path,
 inline constexpr int replace_tries = 10;
 inline constexpr std::chrono::milliseconds replace_pause{20};
 
-// Writes `bytes` to `temp` (created or truncated) and renames it over `target`. On failure: the file
-// system's text with the path; `target` is as it was, and `temp` is left where it is for the caller.
+// The two calls a replacement makes on its temporary file's open handle. Each returns 0 or the system's
+// error code (GetLastError, errno); `write` also tells how many bytes it took. A test hands in its own
+// to make the system misbehave as a real disk seldom does, and to see that the flush comes before the
+// rename.
+struct FileCalls {
+  std::function<unsigned long(std::intptr_t file, const char* data, std::size_t size, std::size_t& written)> write;
+  std::function<unsigned long(std::intptr_t file)> flush;
+};
+const FileCalls& system_file_calls();
+
+// Writes `bytes` to `temp` (created or truncated), flushes it to the disk and renames it over `target`.
+// On failure: the file system's text with the path of the file that failed; `target` is as it was, and
+// `temp` is left where it is for the caller.
 std::expected<void, std::string> replace_file(const std::filesystem::path& temp, const std::filesystem::path& target,
-                                              std::string_view bytes);
+                                              std::string_view bytes, const FileCalls& calls = system_file_calls());
 
 // Whether a process with this id is running now.
 bool process_alive(unsigned long pid);
 unsigned long current_process_id();
 
+// The process id in the name of one of our temporary files: `prefix`, the id in decimal without sign or
+// leading zero, `suffix` (both ASCII). Nothing for any other name. It works on the system's own names
+// (wide on Windows) without converting them, so a name that is no valid Unicode is simply not ours.
+template <class Char>
+std::optional<std::uint32_t> temp_file_process_id(std::basic_string_view<Char> name, std::string_view prefix,
+                                                  std::string_view suffix) {
+  const auto same = [](Char c, char ascii) { return c == static_cast<Char>(static_cast<unsigned char>(ascii)); };
+  if (name.size() <= prefix.size() + suffix.size()) return std::nullopt;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (!same(name[i], prefix[i])) return std::nullopt;
+  const std::size_t suffix_at = name.size() - suffix.size();
+  for (std::size_t i = 0; i < suffix.size(); ++i)
+    if (!same(name[suffix_at + i], suffix[i])) return std::nullopt;
+  const auto digits = name.substr(prefix.size(), suffix_at - prefix.size());
+  if (same(digits.front(), '0')) return std::nullopt;
+  std::uint32_t pid = 0;
+  for (const Char c : digits) {
+    if (c < static_cast<Char>('0') || c > static_cast<Char>('9')) return std::nullopt;
+    const auto digit = static_cast<std::uint32_t>(c - static_cast<Char>('0'));
+    if (pid > (std::numeric_limits<std::uint32_t>::max() - digit) / 10) return std::nullopt;
+    pid = pid * 10 + digit;
+  }
+  return pid;
+}
+
+// A temporary file of an ended process is left alone this long after its last write: the system may
+// already have handed that process id to a new process, which is writing the same name right now.
+inline constexpr std::chrono::minutes stale_temp_age{1};
+
 // Removes the temporary files that processes which have ended left in `dir`, between writing and
-// renaming: only names `prefix` + decimal process id + `suffix`, never one of a running process, and
-// failures are ignored.
+// renaming: only names `prefix` + decimal process id + `suffix`, never one of this or another running
+// process, never one written in the last `stale_temp_age`; every failure is ignored.
 void remove_stale_temps(const std::filesystem::path& dir, std::string_view prefix, std::string_view suffix);

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "native/clipboard_payload.hpp"
 #include "native/shared_file.hpp"
 #include "settings/json_input.hpp"
 
@@ -230,7 +231,7 @@ std::string settings_temp_name() { return std::string(settings_temp_prefix) + st
 std::expected<void, std::string> save_settings_to(const fs::path& dir, const Settings& settings) {
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return std::unexpected(ec.message() + " (" + reinterpret_cast<const char*>(dir.u8string().c_str()) + ")");
+  if (ec) return std::unexpected(ec.message() + " (" + path_text(dir) + ")");
   remove_stale_temp_files(dir);
   // Through a temporary file and a rename, so a reader in the other process sees the old file or the
   // new one whole, and a failed write leaves the old file as it was.

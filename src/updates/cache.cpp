@@ -162,8 +162,8 @@ void save_cache_to(const fs::path& dir, const Cache& cache) {
   fs::create_directories(dir, ec);
   if (ec) return;
   remove_stale_temp_files(dir);
-  // On failure the temporary file stays; the next save of this process overwrites it, and the first save
-  // of the folder after this process has ended removes it.
+  // On failure the temporary file stays; the next save of this process overwrites it, and once this
+  // process has ended, a save of the folder removes it when it is a minute old.
   (void)replace_file(dir / cache_temp_name(), dir / "updates.json", cache_text(cache));
 }
 

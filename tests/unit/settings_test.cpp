@@ -7,7 +7,13 @@
 #include <random>
 #include <string>
 
+#include "native/shared_file.hpp"
+#include "native/clipboard_payload.hpp"
 #include "test_dirs.hpp"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -247,30 +253,38 @@ TEST(SaveSettings, TargetThatCannotBeReplacedIsReportedAndNoTemporaryFileStays) 
   std::filesystem::create_directories(dir.path() / "settings.json" / "inner");
   const auto result = save_settings_to(dir.path(), Settings{});
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error().find("settings.json"), std::string::npos) << result.error();
+  EXPECT_TRUE(result.error().ends_with(" (" + path_text(dir.path() / "settings.json") + ")")) << result.error();
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "settings.json" / "inner"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 // Temporary files that an ended process left between writing and renaming go with the next save of the
-// folder; this process's own and every other name stay.
-TEST(SaveSettings, RemovesStaleTemporaryFilesOfEndedProcessesOnly) {
+// folder once they are a minute old; fresh ones (the id may have been handed to a new process), this
+// process's own, a running process's and every other name stay.
+TEST(SaveSettings, RemovesOldTemporaryFilesOfEndedProcessesOnly) {
   // No process has this id: above any id the systems hand out.
   const std::string dead = "4294967290";
+  const std::string own = std::to_string(current_process_id());
   const std::vector<std::string> stale = {"settings.json.tmp-" + dead, "updates-" + dead + ".tmp"};
-  const std::vector<std::string> kept = {
+  std::vector<std::string> kept = {
       "settings.json.tmp-", "settings.json.tmp-12ab", "settings.json.tmp--5", "settings.json.tmp-+5",
-      "updates-.tmp", "updates-" + dead + ".tmp.bak", "updates-" + dead, "other-" + dead + ".tmp",
-      "settings.json.bak-" + dead};
+      "settings.json.tmp-0" + dead, "updates-.tmp", "updates-" + dead + ".tmp.bak", "updates-" + dead,
+      "other-" + dead + ".tmp", "settings.json.bak-" + dead, "updates-" + own + ".tmp"};
+#if !defined(_WIN32)
+  kept.push_back("updates-" + std::to_string(getppid()) + ".tmp");  // a running process
+#endif
   TempDir dir;
   for (const auto& name : stale) write_bytes(dir.path() / name, "half");
   for (const auto& name : kept) write_bytes(dir.path() / name, "other");
-  // This process's own temporary file is not stale: a folder in its place makes this save fail.
-  std::filesystem::create_directories(dir.path() / settings_temp_name() / "inner");
-  EXPECT_FALSE(save_settings_to(dir.path(), Settings{}));
+  for (const auto& name : stale) set_back_last_write(dir.path() / name, std::chrono::seconds(61));
+  for (const auto& name : kept) set_back_last_write(dir.path() / name, std::chrono::minutes(5));
+  const std::string fresh = "updates-" + std::to_string(4294967291u) + ".tmp";
+  write_bytes(dir.path() / fresh, "just written");
+  set_back_last_write(dir.path() / fresh, std::chrono::seconds(50));
+  EXPECT_TRUE(save_settings_to(dir.path(), Settings{}));
   for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(dir.path() / name)) << name;
   for (const auto& name : kept) EXPECT_EQ(read_bytes(dir.path() / name), "other") << name;
-  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / settings_temp_name() / "inner"));
+  EXPECT_EQ(read_bytes(dir.path() / fresh), "just written");
 }
 
 TEST(SaveSettings, ReplacesAnExistingFileWhole) {

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed again at the end of the test.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -36,4 +37,9 @@ inline void write_bytes(const std::filesystem::path& p, std::string_view bytes) 
 inline std::string read_bytes(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Sets the file's last write this far back, as a file written that long ago has it.
+inline void set_back_last_write(const std::filesystem::path& p, std::chrono::seconds by) {
+  std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::now() - by);
 }

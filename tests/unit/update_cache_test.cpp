@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "native/shared_file.hpp"
 #include "test_dirs.hpp"
 #include "updates/version.hpp"
 
@@ -210,16 +211,25 @@ TEST(UpdateCacheSave, FailedRenameLeavesTheTemporaryFile) {
   EXPECT_EQ(read_bytes(dir.path() / cache_temp_name()), cache_text(make_cache(3, {}, {}, "")));
 }
 
-TEST(UpdateCacheSave, RemovesStaleTemporaryFilesOfEndedProcesses) {
+TEST(UpdateCacheSave, RemovesOldTemporaryFilesOfEndedProcesses) {
   TempDir dir;
   const std::string dead = "4294967290";  // above any process id the systems hand out
-  write_bytes(dir.path() / ("updates-" + dead + ".tmp"), "half");
-  write_bytes(dir.path() / ("settings.json.tmp-" + dead), "half");
-  write_bytes(dir.path() / ("updates-" + dead + ".tmp.x"), "other");
+  const std::string own = std::to_string(current_process_id());
+  for (const std::string& name : {"updates-" + dead + ".tmp", "settings.json.tmp-" + dead}) {
+    write_bytes(dir.path() / name, "half");
+    set_back_last_write(dir.path() / name, std::chrono::minutes(2));
+  }
+  for (const std::string& name : {"updates-" + dead + ".tmp.x", "settings.json.tmp-" + own}) {
+    write_bytes(dir.path() / name, "other");
+    set_back_last_write(dir.path() / name, std::chrono::minutes(2));
+  }
+  write_bytes(dir.path() / "settings.json.tmp-4294967291", "fresh");
   save_cache_to(dir.path(), make_cache(4, {}, {}, ""));
   EXPECT_FALSE(fs::exists(dir.path() / ("updates-" + dead + ".tmp")));
   EXPECT_FALSE(fs::exists(dir.path() / ("settings.json.tmp-" + dead)));
   EXPECT_EQ(read_bytes(dir.path() / ("updates-" + dead + ".tmp.x")), "other");
+  EXPECT_EQ(read_bytes(dir.path() / ("settings.json.tmp-" + own)), "other");
+  EXPECT_EQ(read_bytes(dir.path() / "settings.json.tmp-4294967291"), "fresh");
   EXPECT_EQ(load_cache_from(dir.path()), make_cache(4, {}, {}, ""));
 }
 

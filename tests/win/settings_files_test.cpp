@@ -19,16 +19,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// tests/win/helper/file_holder.cpp: holds PATH open without delete sharing for some milliseconds.
+// tests/win/helper/file_holder.cpp: holds PATH open without delete sharing until released.
 class FileHolder {
  public:
-  FileHolder(const fs::path& path, DWORD milliseconds) {
+  explicit FileHolder(const fs::path& path) {
     static int counter = 0;
-    const std::wstring ready_name =
+    const std::wstring tag =
         L"Local\\tk-file-holder-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
-    ready_ = CreateEventW(nullptr, TRUE, FALSE, ready_name.c_str());
-    std::wstring line = L"\"" + env_path("TK_BUILD") + L"\\file_holder.exe\" \"" + path.wstring() + L"\" " +
-                        std::to_wstring(milliseconds) + L" " + ready_name;
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, (tag + L"-ready").c_str());
+    release_ = CreateEventW(nullptr, TRUE, FALSE, (tag + L"-release").c_str());
+    std::wstring line = L"\"" + env_path("TK_BUILD") + L"\\file_holder.exe\" \"" + path.wstring() + L"\" " + tag +
+                        L"-ready " + tag + L"-release";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process_)) {
@@ -42,18 +43,23 @@ class FileHolder {
   FileHolder& operator=(const FileHolder&) = delete;
   ~FileHolder() {
     if (process_.hProcess) {
+      release();
       if (WaitForSingleObject(process_.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(process_.hProcess, 99);
       CloseHandle(process_.hProcess);
       CloseHandle(process_.hThread);
     }
     if (ready_) CloseHandle(ready_);
+    if (release_) CloseHandle(release_);
   }
 
   // The file is open in the holder (or, with path "-", the holder has started).
   bool holding() const { return holding_; }
   DWORD id() const { return process_.dwProcessId; }
-  // Waits until the holder has ended; its exit code (0: it held the file and let it go).
+  // Lets the holder close the file and end.
+  void release() { SetEvent(release_); }
+  // Releases the holder and waits until it has ended; its exit code (0: it held the file and let it go).
   DWORD wait() {
+    release();
     DWORD code = 99;
     WaitForSingleObject(process_.hProcess, 30000);
     GetExitCodeProcess(process_.hProcess, &code);
@@ -62,9 +68,26 @@ class FileHolder {
 
  private:
   HANDLE ready_ = nullptr;
+  HANDLE release_ = nullptr;
   PROCESS_INFORMATION process_{};
   bool holding_ = false;
 };
+
+// Sets the file's last write this far back, as a file written that long ago has it.
+void written_ago(const fs::path& path, std::chrono::seconds ago) {
+  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t{};
+  t.LowPart = now.dwLowDateTime;
+  t.HighPart = now.dwHighDateTime;
+  t.QuadPart -= static_cast<ULONGLONG>(ago.count()) * 10'000'000;  // 100 ns units
+  const FILETIME then{t.LowPart, t.HighPart};
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &then)) << path;
+  CloseHandle(file);
+}
 
 Settings with_delay(std::uint32_t delay) {
   Settings s;
@@ -83,13 +106,26 @@ class SharedSettingsFile : public testing::Test {
 };
 
 TEST_F(SharedSettingsFile, SaveWaitsOutABriefHoldOfAnotherProgram) {
-  FileHolder holder(file(), 100);
+  FileHolder holder(file());
   ASSERT_TRUE(holder.holding());
   const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point released;
+  // Let go well within the retries (replace_tries apart by replace_pause).
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    released = std::chrono::steady_clock::now();
+    holder.release();
+  });
   const auto saved = save_settings_to(dir_.path(), with_delay(7));
-  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  RecordProperty("waited_ms", static_cast<int>(waited.count()));
+  const auto end = std::chrono::steady_clock::now();
+  releaser.join();
+  const auto ms = [](auto d) { return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
+  RecordProperty("held_ms", ms(released - start));
+  RecordProperty("waited_ms", ms(end - start));
   ASSERT_TRUE(saved) << saved.error();
+  // The holder closed the file only after it was released, so a save that did not wait for the hold
+  // (the rename went through the held file) ends before that.
+  EXPECT_GE(end - start, released - start);
   EXPECT_EQ(load_settings_from(dir_.path()), with_delay(7));
   EXPECT_EQ(read_bytes(file()), settings_text(with_delay(7)));
   EXPECT_EQ(entries(), 1u);  // no temporary file left
@@ -98,18 +134,18 @@ TEST_F(SharedSettingsFile, SaveWaitsOutABriefHoldOfAnotherProgram) {
 
 TEST_F(SharedSettingsFile, HoldLongerThanTheRetriesIsReportedAndTheOldFileStaysWhole) {
   const std::string before = read_bytes(file());
-  FileHolder holder(file(), 3000);
+  FileHolder holder(file());
   ASSERT_TRUE(holder.holding());
   const auto start = std::chrono::steady_clock::now();
   const auto saved = save_settings_to(dir_.path(), with_delay(7));
   RecordProperty("gave_up_after_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::steady_clock::now() - start).count()));
   ASSERT_FALSE(saved);
-  // The file system's own text, with the file's path.
+  // The file system's own text, with the held file's path.
   const std::size_t path_at = saved.error().find(" (");
   ASSERT_NE(path_at, std::string::npos) << saved.error();
   EXPECT_GT(path_at, 0u) << saved.error();
-  EXPECT_NE(saved.error().find("settings.json)", path_at), std::string::npos) << saved.error();
+  EXPECT_TRUE(saved.error().ends_with("\\settings.json)")) << saved.error();
   RecordProperty("error", saved.error());
   EXPECT_EQ(read_bytes(file()), before);
   EXPECT_EQ(load_settings_from(dir_.path()), with_delay(3));
@@ -152,30 +188,42 @@ TEST_F(SharedSettingsFile, OwnReadersDuringSavesDoNotMakeThemFail) {
   EXPECT_EQ(entries(), 2u);  // settings.json and updates.json, no temporary file
 }
 
+// What an ended process left goes with the next save once it is a minute old; a fresh one may already
+// belong to a new process that was handed the same id, and the files of running processes always stay.
 TEST_F(SharedSettingsFile, StaleTemporaryFilesOfEndedProcessesGoWithTheNextSave) {
   // A running process first, so the ended one's id cannot be handed to it.
   write_bytes(dir_.path() / "other.txt", "x");
-  FileHolder running(dir_.path() / "other.txt", 5000);
+  FileHolder running(dir_.path() / "other.txt");
   ASSERT_TRUE(running.holding());
-  FileHolder ended("-", 0);
+  FileHolder ended("-");
   ASSERT_TRUE(ended.holding());
   ASSERT_EQ(ended.wait(), 0u);
   const std::string dead = std::to_string(ended.id());
   const std::string alive = std::to_string(running.id());
-  write_bytes(dir_.path() / ("settings.json.tmp-" + dead), "half");
-  write_bytes(dir_.path() / ("updates-" + dead + ".tmp"), "half");
-  write_bytes(dir_.path() / ("settings.json.tmp-" + alive), "in use");
-  write_bytes(dir_.path() / ("updates-" + alive + ".tmp"), "in use");
+  const std::string own = std::to_string(GetCurrentProcessId());
+  const auto old_file = [&](const std::string& name, const char* bytes) {
+    write_bytes(dir_.path() / name, bytes);
+    written_ago(dir_.path() / name, std::chrono::minutes(2));
+  };
+  old_file("settings.json.tmp-" + dead, "half");
+  old_file("updates-" + dead + ".tmp", "half");
+  old_file("settings.json.tmp-" + alive, "in use");
+  old_file("updates-" + alive + ".tmp", "in use");
+  old_file("settings.json.tmp-" + own, "mine");  // what a save of this process left half-way
 
   save_cache_to(dir_.path(), Cache{});
   EXPECT_FALSE(fs::exists(dir_.path() / ("settings.json.tmp-" + dead)));
   EXPECT_FALSE(fs::exists(dir_.path() / ("updates-" + dead + ".tmp")));
   EXPECT_EQ(read_bytes(dir_.path() / ("settings.json.tmp-" + alive)), "in use");
   EXPECT_EQ(read_bytes(dir_.path() / ("updates-" + alive + ".tmp")), "in use");
+  EXPECT_EQ(read_bytes(dir_.path() / ("settings.json.tmp-" + own)), "mine");
 
-  write_bytes(dir_.path() / ("settings.json.tmp-" + dead), "half");
+  // Written just now under the ended id: a new process with that id may be about to rename it.
+  write_bytes(dir_.path() / ("updates-" + dead + ".tmp"), "fresh");
+  old_file("settings.json.tmp-" + dead, "half");
   EXPECT_TRUE(save_settings_to(dir_.path(), with_delay(7)));
   EXPECT_FALSE(fs::exists(dir_.path() / ("settings.json.tmp-" + dead)));
+  EXPECT_EQ(read_bytes(dir_.path() / ("updates-" + dead + ".tmp")), "fresh");
   EXPECT_EQ(read_bytes(dir_.path() / ("settings.json.tmp-" + alive)), "in use");
 }
 

@@ -1,0 +1,196 @@
+// The replacement of the shared files and the name rule of their clean-up, on the system's own calls
+// with a fault put in front of one of them.
+#include "native/shared_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "native/clipboard_payload.hpp"
+#include "test_dirs.hpp"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NameCase {
+  const char* prefix;
+  const char* suffix;
+  std::u16string name;  // UTF-16 code units, so a lone surrogate can stand in it
+  std::optional<std::uint32_t> pid;
+};
+
+// Names as NTFS holds them: any 16-bit units, an unpaired surrogate among them.
+const NameCase name_cases[] = {
+    {"updates-", ".tmp", u"updates-1234.tmp", 1234},
+    {"updates-", ".tmp", u"updates-4294967295.tmp", 4294967295u},
+    {"settings.json.tmp-", "", u"settings.json.tmp-77", 77},
+    {"updates-", ".tmp", u"updates-4294967296.tmp", std::nullopt},  // beyond any process id
+    {"updates-", ".tmp", u"updates-0.tmp", std::nullopt},
+    {"updates-", ".tmp", u"updates-012.tmp", std::nullopt},
+    {"updates-", ".tmp", u"updates-.tmp", std::nullopt},
+    {"updates-", ".tmp", u"updates--5.tmp", std::nullopt},
+    {"updates-", ".tmp", u"updates-+5.tmp", std::nullopt},
+    {"updates-", ".tmp", u"updates-1 2.tmp", std::nullopt},
+    {"updates-", ".tmp", u"Updates-12.tmp", std::nullopt},
+    {"updates-", ".tmp", u"updates-12.tmp.x", std::nullopt},
+    {"updates-", ".tmp", u"updates-12", std::nullopt},
+    {"settings.json.tmp-", "", u"settings.json.tmp-", std::nullopt},
+    {"settings.json.tmp-", "", u"settings.json.tmp-12ab", std::nullopt},
+    {"updates-", ".tmp", u"updates-\uFF11\uFF12.tmp", std::nullopt},  // full-width digits
+    {"updates-", ".tmp", u"updates-\u0661.tmp", std::nullopt},        // an Arabic-Indic digit
+    {"updates-", ".tmp", u"updates-12\U0001F600.tmp", std::nullopt},  // a proper pair
+    {"updates-", ".tmp", u"updates-12" u"\xD800" u".tmp", std::nullopt},
+    {"updates-", ".tmp", u"updates-" u"\xDC00" u".tmp", std::nullopt},
+    {"updates-", ".tmp", u"updates-12.tmp" u"\xD800", std::nullopt},
+    {"updates-", ".tmp", u"\xDBFF" u"updates-12.tmp", std::nullopt},
+    {"updates-", ".tmp", u"update" u"\xDFFF" u"-12.tmp", std::nullopt},
+    {"settings.json.tmp-", "", u"settings.json.tmp-77" u"\xDBFF", std::nullopt},
+    {"updates-", ".tmp", u"\xD800", std::nullopt},
+};
+
+template <class Char>
+std::optional<std::uint32_t> pid_of(const std::basic_string<Char>& name, const NameCase& c) {
+  try {
+    return temp_file_process_id(std::basic_string_view<Char>(name), c.prefix, c.suffix);
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "threw: " << e.what();
+    return std::nullopt;
+  }
+}
+
+TEST(TempFileName, AcceptsExactlyOurNamesAndNeverThrows) {
+  for (std::size_t i = 0; i < std::size(name_cases); ++i) {
+    const NameCase& c = name_cases[i];
+    // wchar_t is the system's own name type on Windows.
+    EXPECT_EQ(pid_of(std::wstring(c.name.begin(), c.name.end()), c), c.pid) << "case " << i;
+    EXPECT_EQ(pid_of(c.name, c), c.pid) << "case " << i;
+    if (std::ranges::all_of(c.name, [](char16_t u) { return u < 0x80; })) {
+      EXPECT_EQ(pid_of(std::string(c.name.begin(), c.name.end()), c), c.pid) << "case " << i;
+    }
+  }
+}
+
+// The system's calls, each with a hook that may take its place.
+struct Hooked {
+  FileCalls calls;
+  std::size_t written = 0;
+  int writes = 0, flushes = 0;
+  Hooked(const Hooked&) = delete;  // the calls point at this record
+  Hooked& operator=(const Hooked&) = delete;
+  explicit Hooked(std::function<unsigned long(std::intptr_t, const char*, std::size_t, std::size_t&)> write = {},
+                  std::function<unsigned long(std::intptr_t)> flush = {}) {
+    calls.write = [this, write](std::intptr_t f, const char* d, std::size_t n, std::size_t& w) {
+      const bool first = writes++ == 0;
+      const unsigned long code = write && first ? write(f, d, n, w) : system_file_calls().write(f, d, n, w);
+      if (!code) written += w;
+      return code;
+    };
+    calls.flush = [this, flush](std::intptr_t f) {
+      ++flushes;
+      return flush ? flush(f) : system_file_calls().flush(f);
+    };
+  }
+};
+
+struct Replacement {
+  TempDir dir;
+  fs::path temp = dir.path() / "target.tmp";
+  fs::path target = dir.path() / "target.json";
+  Replacement() { write_bytes(target, "old"); }
+  std::string names(const fs::path& p) const { return " (" + path_text(p) + ")"; }
+};
+
+TEST(ReplaceSharedFile, FlushesEveryByteBeforeTheRename) {
+  Replacement r;
+  std::size_t written_at_flush = 0;
+  std::string target_at_flush;
+  Hooked hooked({}, [&](std::intptr_t f) {
+    written_at_flush = hooked.written;
+    target_at_flush = read_bytes(r.target);
+    return system_file_calls().flush(f);
+  });
+  const auto result = replace_file(r.temp, r.target, "new bytes", hooked.calls);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(hooked.flushes, 1);
+  EXPECT_EQ(written_at_flush, 9u);
+  EXPECT_EQ(target_at_flush, "old");
+  EXPECT_EQ(read_bytes(r.target), "new bytes");
+  EXPECT_FALSE(fs::exists(r.temp));
+}
+
+// A write that takes nothing, a failed write and a failed flush are failed saves: the temporary file is
+// named, the target keeps its old bytes, and nothing is tried again.
+TEST(ReplaceSharedFile, AFailureOnTheTemporaryFileNamesItAndLeavesTheTarget) {
+  const unsigned long some_error = 5;  // EIO, ERROR_ACCESS_DENIED
+  struct Case {
+    const char* what;
+    Hooked hooked;
+  };
+  Case cases[] = {
+      {"a write that takes nothing", Hooked([](std::intptr_t, const char*, std::size_t, std::size_t& w) {
+         w = 0;
+         return 0ul;
+       })},
+      {"a failed write",
+       Hooked([&](std::intptr_t, const char*, std::size_t, std::size_t&) { return some_error; })},
+      {"a failed flush", Hooked({}, [&](std::intptr_t) { return some_error; })},
+  };
+  for (Case& c : cases) {
+    Replacement r;
+    const auto result = replace_file(r.temp, r.target, "new bytes", c.hooked.calls);
+    ASSERT_FALSE(result) << c.what;
+    EXPECT_TRUE(result.error().ends_with(r.names(r.temp))) << c.what << ": " << result.error();
+    EXPECT_GT(result.error().size(), r.names(r.temp).size()) << c.what << ": the system's text";
+    EXPECT_EQ(read_bytes(r.target), "old") << c.what;
+    EXPECT_EQ(c.hooked.writes, 1) << c.what;
+  }
+}
+
+TEST(ReplaceSharedFile, AFailedRenameNamesTheFileThatFailed) {
+  {
+    // A folder with something in it cannot be replaced by a file.
+    Replacement r;
+    fs::remove(r.target);
+    fs::create_directories(r.target / "inner");
+    const auto result = replace_file(r.temp, r.target, "new");
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().ends_with(r.names(r.target))) << result.error();
+  }
+  {
+    // The temporary file cannot be renamed: held without delete sharing on Windows (as a virus scanner
+    // holds a fresh file), gone on the host.
+    Replacement r;
+#if defined(_WIN32)
+    HANDLE held = nullptr;
+    Hooked hooked({}, [&](std::intptr_t f) {
+      DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(f), GetCurrentProcess(), &held, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+      return system_file_calls().flush(f);
+    });
+#else
+    Hooked hooked({}, [&](std::intptr_t f) {
+      fs::remove(r.temp);
+      return system_file_calls().flush(f);
+    });
+#endif
+    const auto result = replace_file(r.temp, r.target, "new", hooked.calls);
+#if defined(_WIN32)
+    ASSERT_NE(held, nullptr);
+    CloseHandle(held);
+#endif
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().ends_with(r.names(r.temp))) << result.error();
+    EXPECT_EQ(read_bytes(r.target), "old");
+  }
+}
+
+}  // namespace
