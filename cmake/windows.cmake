@@ -65,21 +65,25 @@ add_test(NAME wine_stop COMMAND ${TK_HARNESS} stop ${CMAKE_BINARY_DIR})
 set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine LABELS "wine;e2e")
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine LABELS "wine;e2e")
 
-# Its report (win_tests.xml) names every skipped test for the summary of scripts/test.sh. TK_DISPLAY and
-# TK_WINEPREFIX, the suite's own choice of a display and prefix, start empty: the harness's.
+# The suite's own variables that a test sets for itself (a display and prefix of its own, the monitors a
+# two-screen display must show) are unset for every entry, so a calling shell's values never reach a test.
+set(TK_SUITE_VARIABLES_UNSET
+  "TK_DISPLAY=unset:;TK_WINEPREFIX=unset:;TK_EXPECT_NEGATIVE_ORIGIN=unset:;TK_EXPECT_MONITORS=unset:")
+
+# Its report (win_tests.xml) names every skipped test for the summary of scripts/test.sh.
 string(REPLACE "/" "\\" TK_WIN_TESTS_REPORT "Z:${CMAKE_BINARY_DIR}/win_tests.xml")  # as Wine names it
 add_test(NAME win_tests COMMAND win_tests --gtest_color=no "--gtest_output=xml:${TK_WIN_TESTS_REPORT}")
 set_tests_properties(win_tests PROPERTIES FIXTURES_REQUIRED wine LABELS wine RUN_SERIAL ON
-  ENVIRONMENT "TK_BUILD=${CMAKE_BINARY_DIR};TK_EXE=$<TARGET_FILE:TilmoKesp>;TK_SRC=${CMAKE_SOURCE_DIR};TK_DISPLAY=;TK_WINEPREFIX="
-  TIMEOUT 900)
+  ENVIRONMENT "TK_BUILD=${CMAKE_BINARY_DIR};TK_EXE=$<TARGET_FILE:TilmoKesp>;TK_SRC=${CMAKE_SOURCE_DIR}"
+  ENVIRONMENT_MODIFICATION "${TK_SUITE_VARIABLES_UNSET}" TIMEOUT 900)
 
 function(tk_script_tests label)
   foreach(script ${ARGN})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME ${label}.${name} COMMAND bash ${script})
     set_tests_properties(${label}.${name} PROPERTIES FIXTURES_REQUIRED wine LABELS ${label} RUN_SERIAL ON
-      ENVIRONMENT "TK_BUILD=${CMAKE_BINARY_DIR};TK_EXE=$<TARGET_FILE:TilmoKesp>;TK_SRC=${CMAKE_SOURCE_DIR};TK_WIN_TESTS=$<TARGET_FILE:win_tests>;TK_DISPLAY=;TK_WINEPREFIX="
-      TIMEOUT 900)
+      ENVIRONMENT "TK_BUILD=${CMAKE_BINARY_DIR};TK_EXE=$<TARGET_FILE:TilmoKesp>;TK_SRC=${CMAKE_SOURCE_DIR};TK_WIN_TESTS=$<TARGET_FILE:win_tests>"
+      ENVIRONMENT_MODIFICATION "${TK_SUITE_VARIABLES_UNSET}" TIMEOUT 900)
   endforeach()
 endfunction()
 tk_script_tests(wine ${TK_WINE_SCRIPTS})

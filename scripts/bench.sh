@@ -61,6 +61,28 @@ start_display() {  # SIZE: an Xvfb of that size on a free display number, in DIS
   export DISPLAY=":$n"
 }
 
+# A Wine session paints the root window when it starts, and its desktop ends a few seconds after its last
+# program: one program that waits for input holds a session up for each size, and the pattern goes on the
+# root window inside it. The benchmarks that capture the screen run only while the root window, read
+# back, still shows that pattern; otherwise they would time the capture of another picture.
+screen_benches=(capture_bench_win app_start_bench_win)
+hold_session() {
+  rm -f "$tmp/hold"; mkfifo "$tmp/hold"
+  exec {hold_fd}<>"$tmp/hold"
+  wine cmd /c pause <&"$hold_fd" >/dev/null 2>&1 &
+  wine cmd /c exit >/dev/null 2>&1  # returns once the session's desktop is up
+}
+root_shows_pattern() {
+  /usr/bin/import -window root "$tmp/root.ppm" &&
+    [ "$(/usr/bin/compare -metric AE "$tmp/p.ppm" "$tmp/root.ppm" null: 2>&1)" = 0 ]
+}
+pattern_on_root() {  # SIZE
+  python3 "$top/tests/support/pattern.py" "${1%x*}" "${1#*x}" "$tmp/p.ppm" || return 1
+  # ImageMagick's display exits 1 even when it has set the root window: the picture read back decides.
+  /usr/bin/display -window root "$tmp/p.ppm"
+  root_shows_pattern
+}
+
 wine_benches=("$root"/win/*_bench_win.exe)
 [ -f "${wine_benches[0]}" ] || { echo "bench.sh: no Wine benchmarks in $root/win" >&2; failed+=("Wine benchmarks built"); }
 for size in 1920x1080 3840x2160; do
@@ -68,12 +90,16 @@ for size in 1920x1080 3840x2160; do
   step "Xvfb at $size" start_display "$size" || continue
   export WINEPREFIX=$tmp/prefix-$size
   step "wineboot at $size" bash -c 'wineboot -i >/dev/null 2>&1; wineserver -w' || { kill "$xvfb"; xvfb=; continue; }
-  # ImageMagick's display exits 1 even when it has set the root window, so only the pattern is judged.
-  step "picture on the root window at $size" bash -c \
-    "python3 '$top/tests/support/pattern.py' '${size%x*}' '${size#*x}' '$tmp/p.ppm' && { /usr/bin/display -window root '$tmp/p.ppm' || true; }"
+  hold_session
+  step "picture on the root window at $size" pattern_on_root "$size"
   for b in "${wine_benches[@]}"; do
     name=$(basename "$b" .exe)-$size
     echo "== $name" >&2
+    if [[ " ${screen_benches[*]} " == *" $(basename "$b" .exe) "* ]] && ! root_shows_pattern; then
+      echo "bench.sh: step '$name' failed: the root window does not show the test pattern" >&2
+      failed+=("$name")
+      continue
+    fi
     # Each benchmark writes to stdout or stderr; both are shown and kept for the summary.
     TK_BENCH_SIZE=$size timeout 900 wine "$b" >"$results/$name.out" 2>"$results/$name.err"
     rc=$?
@@ -84,6 +110,7 @@ for size in 1920x1080 3840x2160; do
     fi
   done
   wineserver -k >/dev/null 2>&1
+  exec {hold_fd}>&-
   kill "$xvfb" >/dev/null 2>&1; xvfb=
 done
 

@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Builds the program and runs it under Wine; starts an Xvfb display for it when there is no DISPLAY.
-# Extra words are passed to TilmoKesp.exe.
+# Extra words are passed to TilmoKesp.exe. Only what it runs is built: the Windows tree's TilmoKesp target
+# (scripts/build.sh builds both trees with every test program, for scripts/test.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${TK_BUILD_DIR:-$top/build}
 bash "$top/scripts/setup.sh"
-bash "$top/scripts/build.sh" >/dev/null
+# The build's output goes to a log, shown only when the build fails.
+log=$root/run-build.log
+mkdir -p "$root"
+if ! { cmake -S "$top" -B "$root/win" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+         -DCMAKE_BUILD_TYPE=Release && cmake --build "$root/win" -j "$(nproc)" --target TilmoKesp; } >"$log" 2>&1; then
+  tail -n 40 "$log" >&2
+  echo "run.sh: the build failed (whole output in $log)" >&2
+  exit 1
+fi
 export WINEPREFIX=${WINEPREFIX:-$root/run-prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -z "${DISPLAY:-}" ]; then
   fifo=$(mktemp -u); mkfifo "$fifo"
@@ -15,5 +24,9 @@ if [ -z "${DISPLAY:-}" ]; then
   read -r n < "$fifo"; rm -f "$fifo"
   export DISPLAY=":$n"
   echo "Xvfb display $DISPLAY started for the program" >&2
+fi
+# A new prefix is made quietly first (Wine's own lines on its creation are not the program's).
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1
 fi
 wine "$root/win/TilmoKesp.exe" "$@"

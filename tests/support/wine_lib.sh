@@ -10,6 +10,9 @@ TK_WINE_RUN="$TK_SRC/scripts/wine-run.sh"
 export TK_WINEPREFIX=${TK_WINEPREFIX:-$TK_BUILD/wine/prefix}
 export WINEPREFIX=$TK_WINEPREFIX
 export DISPLAY=${TK_DISPLAY:-$(cat "$TK_BUILD/wine/display")}
+# What a two-screen display must show is a script's own word to the test binary it starts, never the
+# calling shell's.
+unset TK_EXPECT_NEGATIVE_ORIGIN TK_EXPECT_MONITORS
 TK_TEST_TMP=$(mktemp -d "$TK_BUILD/test-XXXXXX")
 tk_cleanups=()
 tk_cleanup() {

@@ -4,7 +4,7 @@
 # written and for a clipboard that another program holds.
 source "$TK_SRC/tests/support/wine_lib.sh"
 
-prefix=$TK_BUILD/wine/prefix
+prefix=$TK_WINEPREFIX
 local_dir="$prefix/drive_c/users/$(whoami)/AppData/Local"
 captures="$local_dir/Tilmo Kesp/Captures"
 helper=$TK_BUILD/clip_helper.exe

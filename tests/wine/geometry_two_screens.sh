@@ -12,11 +12,15 @@ run_layout() {
   place_second_screen "$1"
   # One wineserver keeps the screen layout it started with: each layout gets its own prefix.
   own_prefix "prefix-$1"
+  local suites=(CursorMonitorRect CoverVirtualScreenTwoScreens VirtualScreenRect) suite
   TK_EXPECT_MONITORS=$2 "$TK_WINE_RUN" "$TK_WIN_TESTS" --gtest_color=no \
-    --gtest_filter='CursorMonitorRect.*:CoverVirtualScreenTwoScreens.*:VirtualScreenRect.*' \
-    >"$TK_TEST_TMP/out" 2>&1
+    --gtest_filter="$(IFS=:; echo "${suites[*]/%/.*}")" >"$TK_TEST_TMP/out" 2>&1
   local rc=$?
   expect_eq "$rc" 0 "$1: win_tests on two monitors"
+  # A filter that matches nothing passes too: each suite must have run a test that passed.
+  for suite in "${suites[@]}"; do
+    grep -q "^\[       OK \] $suite\." "$TK_TEST_TMP/out" || fail "$1: no test of $suite ran and passed"
+  done
   if grep '^\[  SKIPPED \] [A-Za-z]' "$TK_TEST_TMP/out" | grep -v OneScreenGivesTheWholeScreen; then
     fail "$1: a two-monitor check was skipped"
   fi

@@ -36,9 +36,10 @@ kept='["0.6.1","önceki"]'
 
 # case NAME EXPECT_ERROR(or -) EXPECT_RELEASE_JSON REQUESTED(yes/no) SERVER_OPTIONS...|none
 # With `lead=SECONDS` before it, the server holds each handshake back that long (--handshake-delay).
-# The probe's running time is left in `took_ms`.
+# The probe's running time is left in `took_ms`, empty when the case ended before the probe ran.
 case_() {
   local name=$1 error=$2 release=$3 requested=$4 delay=${lead:-0}; shift 4
+  took_ms=
   printf '%s' "$prior" > "$cache_dir/updates.json"
   rm -f "$work/report.json"
   if [ "$1" = none ]; then stop_server; : > "$TK_TEST_TMP/requests.log"
@@ -114,5 +115,6 @@ case_ nothing_listening "Sürüm sunucusuna ulaşılamadı" "$kept" no none
 # A server that takes the request and never answers: the 5 s receive time-out ends the wait, long before
 # the 30 s that WinHTTP would wait by itself.
 case_ no_answer "Sürüm sunucusuna ulaşılamadı" "$kept" yes --body-file "$work/newer.json" --no-answer
-[ "$took_ms" -ge 4500 ] && [ "$took_ms" -le 15000 ] || fail "no_answer: the probe took $took_ms ms, not about 5 s"
+if [ -z "$took_ms" ]; then fail "no_answer: the probe did not run"
+elif [ "$took_ms" -lt 4500 ] || [ "$took_ms" -gt 15000 ]; then fail "no_answer: the probe took $took_ms ms, not about 5 s"; fi
 finish
