@@ -125,6 +125,35 @@ TEST_F(RootView, OverlayAreasAndTheirPlaces) {
   EXPECT_EQ(*f.app->selection.rect, (OverlayRect{100, 100, 700, 400}));  // clicks on the area reach no overlay
 }
 
+// The tool area is as wide as it is placed by, 488 points, so its right edge is the selection's, except
+// where its place is clamped 12 points inside the overlay; also with the text field's row.
+TEST_F(RootView, ToolAreaKeepsItsWidthSoItsRightEdgeMeetsTheSelections) {
+  open_overlay();
+  struct Case {
+    OverlayRect selection;  // in the 960 x 600 overlay
+    std::uint8_t tool;
+    float right;  // the area's right edge
+  };
+  const Case cases[] = {
+      {{100, 100, 700, 400}, OVERLAY_MOVE_RESIZE, 700},
+      {{100, 100, 700, 400}, std::uint8_t(Tool::Text), 700},
+      {{300, 300, 640, 590}, OVERLAY_MOVE_RESIZE, 640},  // above the selection: no room below
+      {{600, 100, 959, 400}, OVERLAY_MOVE_RESIZE, 948},  // at the right edge: 12 points inside
+      {{10, 100, 300, 400}, OVERLAY_MOVE_RESIZE, 500},   // at the left edge: from 12 points inside
+  };
+  for (const Case& c : cases) {
+    f.app->selection.rect = c.selection;
+    f.app->overlay_tool = c.tool;
+    frame();
+    frame();
+    ImGuiWindow* tools = area("selection-tools");
+    ASSERT_TRUE(tools) << c.selection.x1;
+    EXPECT_EQ(tools->Size.x, SELECTION_TOOLS_WIDTH) << c.selection.x1;
+    EXPECT_NEAR(tools->Pos.x + tools->Size.x, c.right, 1.0f) << c.selection.x1;
+    EXPECT_EQ(tools->Pos.y, selection_tools_position(f.app->overlay_rect, c.selection).y) << c.selection.x1;
+  }
+}
+
 TEST_F(RootView, FirstOverlayFrameDrawsTheHeaderAndItsTwoTexts) {
   f.app->pending_capture = PendingCapture{gradient_picture(960, 600), ServiceCommand::Area};
   frame();
