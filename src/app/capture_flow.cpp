@@ -46,6 +46,7 @@ void enter_overlay(EditorApp& app, RgbaBuffer picture, bool full, const SharedGu
   }
   set_image(app, std::move(picture), ctx);
   app.selection = SelectionDrag{};
+  app.picked_window.reset();
   app.overlay_tool = OVERLAY_MOVE_RESIZE;
   app.settings_open = false;
   app.overlay_texture = app.image_texture;

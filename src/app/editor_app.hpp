@@ -80,6 +80,10 @@ class EditorApp : public PictureHistory {  // image, undo_stack, redo_stack, sta
   std::optional<RowSpan> preview_rows;
   std::optional<PendingCapture> pending_capture;
   SelectionDrag selection;
+  // While a window is being picked: the last window found under the pointer, in screen pixels. It is
+  // mapped into the overlay anew every frame, so the highlight follows a change of the overlay's size
+  // (a running worker's first overlay frame is still laid out for its old window).
+  std::optional<WindowRect> picked_window;
   std::chrono::steady_clock::time_point last_settings_check;
   Settings saved_settings;
   OverlayRect overlay_rect = EMPTY_OVERLAY_RECT;

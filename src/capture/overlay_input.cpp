@@ -28,8 +28,9 @@ void window_pick(EditorApp& app, const DragResponse& response, OverlayPoint p) {
   if (app.image) {
     const ScreenRect v = app.desktop->virtual_screen_rect();
     const ScreenPoint s = pick_screen_point(app.image->width, app.image->height, r, v, p);
-    if (auto window = app.desktop->window_at_point(s.x, s.y))
-      app.selection.rect = pick_window_rect(app.image->width, app.image->height, r, v, *window);
+    if (auto window = app.desktop->window_at_point(s.x, s.y)) app.picked_window = *window;
+    if (app.picked_window)
+      app.selection.rect = pick_window_rect(app.image->width, app.image->height, r, v, *app.picked_window);
   }
   if (response.clicked) app.window_pick = false;
 }

@@ -1,6 +1,7 @@
 #include "capture/overlay_tools_win.hpp"
 
 #include <array>
+#include <cfloat>
 #include <string>
 
 #include <imgui.h>
@@ -8,6 +9,7 @@
 
 #include "app/capture_flow.hpp"
 #include "app/picture_actions.hpp"
+#include "capture/overlay_layout.hpp"
 #include "ui/widgets_win.hpp"
 
 namespace {
@@ -73,13 +75,16 @@ void annotation_text_field(const char* id, std::string& text, const char* hint, 
 }
 
 void capture_brand_area(EditorApp& app, GuiHost& host, PointF position) {
-  begin_area("capture-brand", position, {440.0f, 50.0f});
+  begin_area("capture-brand", position, {CAPTURE_BRAND_WIDTH, CAPTURE_BRAND_HEIGHT});
   overlay_header(app, host);
   end_area();
 }
 
 void selection_tools_area(EditorApp& app, GuiHost& host, PointF position) {
-  begin_area("selection-tools", position, {488.0f, 104.0f});
+  // It stands by its full width (its right edge on the selection's), so it keeps that width rather than
+  // shrinking to its rows; only its height follows them (the text field's row comes and goes).
+  ImGui::SetNextWindowSizeConstraints({SELECTION_TOOLS_WIDTH, 0.0f}, {SELECTION_TOOLS_WIDTH, FLT_MAX});
+  begin_area("selection-tools", position, {SELECTION_TOOLS_WIDTH, SELECTION_TOOLS_HEIGHT});
   selection_tools_view(app, host);
   end_area();
 }

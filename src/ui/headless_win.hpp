@@ -22,6 +22,11 @@ class HeadlessRunner {
  public:
   explicit HeadlessRunner(float width = 960.0f, float height = 600.0f, float pixels_per_point = 1.0f);
   GuiHost& host() { return host_; }
+  // The screen of the frames from the next one on, as a window resized between two frames gives it.
+  void set_screen_size(float width, float height) {
+    width_ = width;
+    height_ = height;
+  }
   void run_frame(std::vector<InputEvent> events, const std::function<void(GuiHost&)>& body);
   // Events handed in but not yet taken by a frame.
   bool has_pending_input() const { return host_.has_pending_input(); }

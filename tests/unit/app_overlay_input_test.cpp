@@ -234,6 +234,70 @@ TEST(AppOverlayInput, WindowPickAsksForTheScreenPixelUnderThePointer) {
   }
 }
 
+// A running worker enters the overlay in a frame still laid out for its old 1180 x 800 window; from the
+// next frame on the overlay covers the 1920 x 1080 screen. The window found in that first frame must be
+// shown at its place on the screen whatever the pointer reports next: nothing new (it left the window
+// before the capture), a place where no window is, or a place inside the same window. A click there
+// without a move keeps exactly that window, and the copy crops exactly it.
+TEST(AppOverlayInput, WindowPickFollowsTheOverlaysNewSize) {
+  const OverlayRect old_window{0, 0, 1180, 800}, screen{0, 0, 1920, 1080};
+  const WindowRect window{0, 0, 1026, 769};
+  const OverlayRect picked{0, 0, 1026, 769};
+  struct Case {
+    const char* what;
+    std::vector<InputEvent> next_frame;
+    OverlayPoint click;
+  };
+  const Case cases[] = {
+      {"pointer unknown", {}, {0, 0}},
+      {"pointer where no window is", {input::PointerMoved{{1500, 900}}}, {1500, 900}},
+      {"pointer inside the window", {input::PointerMoved{{300, 300}}}, {300, 300}},
+  };
+  for (const Case& c : cases) {
+    AppFixture f;
+    f.desktop->screen = {0, 0, 1920, 1080};
+    f.desktop->window_under_pointer = window;
+    Overlay o(f);
+    enter_overlay(*f.app, gradient_picture(1920, 1080), false, f.ctx, true);
+    f.app->window_pick = true;
+    f.app->overlay_rect = old_window;
+    o.frame({});
+    ASSERT_TRUE(f.app->selection.rect) << c.what;
+    f.app->overlay_rect = screen;
+    o.frame(c.next_frame);
+    ASSERT_TRUE(f.app->selection.rect) << c.what;
+    EXPECT_EQ(*f.app->selection.rect, picked) << c.what;
+    o.frame({});  // and the frames after it, with nothing new
+    EXPECT_EQ(*f.app->selection.rect, picked) << c.what;
+
+    o.frame({input::PointerButtonEvent{{c.click.x, c.click.y}, PointerButton::Primary, true, {}}});
+    o.frame({input::PointerButtonEvent{{c.click.x, c.click.y}, PointerButton::Primary, false, {}}});
+    EXPECT_FALSE(f.app->window_pick) << c.what;
+    ASSERT_TRUE(f.app->selection.rect) << c.what;
+    EXPECT_EQ(*f.app->selection.rect, picked) << c.what;
+    const auto crop = crop_to_selection(f.app->image, f.app->overlay_rect, f.app->selection);
+    ASSERT_TRUE(crop) << c.what;
+    EXPECT_EQ(*crop, copy_region(gradient_picture(1920, 1080), 0, 0, 1026, 769)) << c.what;
+  }
+}
+
+// The next capture's pick starts with nothing: the window picked in the last one is not shown again
+// while the pointer finds none.
+TEST(AppOverlayInput, WindowPickForgetsTheLastCapturesWindow) {
+  AppFixture f;
+  Overlay o(f);
+  f.desktop->screen = {0, 0, 480, 300};
+  f.desktop->window_under_pointer = WindowRect{10, 10, 100, 100};
+  f.app->window_pick = true;
+  o.frame({input::PointerMoved{{50, 50}}});
+  ASSERT_TRUE(f.app->selection.rect);
+  enter_overlay(*f.app, gradient_picture(480, 300), false, f.ctx, true);
+  f.app->window_pick = true;
+  f.desktop->window_under_pointer.reset();
+  o.frame({input::PointerMoved{{60, 60}}});
+  EXPECT_FALSE(f.app->selection.rect);
+}
+
 TEST(AppOverlayCursor, HandlesInsideAndOutside) {
   AppFixture f;
   Overlay o(f);

@@ -2,6 +2,8 @@
 // draws, the header's texts and buttons, the palette and the actions, the focus rule (only a text field
 // being edited takes the shortcuts; keys without a meaning change nothing), and the editor branch's
 // dropped files, settings window and autosave wake-up.
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -121,6 +123,35 @@ TEST_F(RootView, OverlayAreasAndTheirPlaces) {
     EXPECT_EQ(f.app->overlay_tool, b.tool) << b.x;
   }
   EXPECT_EQ(*f.app->selection.rect, (OverlayRect{100, 100, 700, 400}));  // clicks on the area reach no overlay
+}
+
+// The tool area is as wide as it is placed by, 488 points, so its right edge is the selection's, except
+// where its place is clamped 12 points inside the overlay; also with the text field's row.
+TEST_F(RootView, ToolAreaKeepsItsWidthSoItsRightEdgeMeetsTheSelections) {
+  open_overlay();
+  struct Case {
+    OverlayRect selection;  // in the 960 x 600 overlay
+    std::uint8_t tool;
+    float right;  // the area's right edge
+  };
+  const Case cases[] = {
+      {{100, 100, 700, 400}, OVERLAY_MOVE_RESIZE, 700},
+      {{100, 100, 700, 400}, std::uint8_t(Tool::Text), 700},
+      {{300, 300, 640, 590}, OVERLAY_MOVE_RESIZE, 640},  // above the selection: no room below
+      {{600, 100, 959, 400}, OVERLAY_MOVE_RESIZE, 948},  // at the right edge: 12 points inside
+      {{10, 100, 300, 400}, OVERLAY_MOVE_RESIZE, 500},   // at the left edge: from 12 points inside
+  };
+  for (const Case& c : cases) {
+    f.app->selection.rect = c.selection;
+    f.app->overlay_tool = c.tool;
+    frame();
+    frame();
+    ImGuiWindow* tools = area("selection-tools");
+    ASSERT_TRUE(tools) << c.selection.x1;
+    EXPECT_EQ(tools->Size.x, SELECTION_TOOLS_WIDTH) << c.selection.x1;
+    EXPECT_NEAR(tools->Pos.x + tools->Size.x, c.right, 1.0f) << c.selection.x1;
+    EXPECT_EQ(tools->Pos.y, selection_tools_position(f.app->overlay_rect, c.selection).y) << c.selection.x1;
+  }
 }
 
 TEST_F(RootView, FirstOverlayFrameDrawsTheHeaderAndItsTwoTexts) {
@@ -426,6 +457,59 @@ TEST_F(RootView, EditorBranchDroppedFileSettingsWindowAndAutosaveWakeUp) {
   ASSERT_TRUE(ctx.next_repaint_time());
   EXPECT_GE(*ctx.next_repaint_time(), before + 1400ms);
   EXPECT_LE(*ctx.next_repaint_time(), std::chrono::steady_clock::now() + 1500ms);
+}
+
+// A running worker's window capture from the tray: the command arrives while the home screen shows in
+// the 1180 x 800 window, so the frame that enters the overlay is still laid out for that window; the
+// window takes the screen's size only after that frame, as the native window applies its commands. The
+// pointer stays where it was (over no window); it left the window for the tray, so the first overlay
+// frame knows no pointer and finds the window at the overlay's corner. From the next frame on the
+// highlight must be that window at its place on the 1920 x 1080 screen, a click without a move must keep
+// it, and the copy must crop exactly it.
+TEST(RootViewWindowPick, TrayCommandPicksInTheOverlaysNewSize) {
+  HeadlessRunner runner(1180, 800);
+  AppFixture f{{"TilmoKesp.exe", "--editor-worker"}, {}, runner.host().shared_context()};
+  apply_theme(runner.host());
+  f.desktop->screen = f.desktop->monitor = {0, 0, 1920, 1080};
+  f.desktop->capture_result = gradient_picture(1920, 1080);
+  f.desktop->window_under_pointer = WindowRect{0, 0, 1026, 769};
+  const auto frame = [&](std::vector<InputEvent> events = {}) {
+    runner.run_frame(std::move(events), [&](GuiHost& host) {
+      frame_logic(*f.app, host.shared_context(), host.input(), std::chrono::steady_clock::now());
+      root_view(*f.app, host);
+      after_first_frame(*f.app, host.shared_context());
+      for (const ViewportCommand& c : host.shared_context()->take_viewport_commands())
+        if (const auto* size = std::get_if<viewport::InnerSize>(&c)) runner.set_screen_size(size->width, size->height);
+    });
+  };
+  frame();
+  frame({input::PointerGone{}});
+  ASSERT_FALSE(f.app->overlay_active);
+  ASSERT_TRUE(f.desktop->command_sender);
+  ASSERT_TRUE(f.desktop->command_sender->send(ServiceCommand::Window));
+  for (int i = 0; i < 500 && !f.app->overlay_active; ++i) {
+    frame();
+    if (!f.app->overlay_active) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(f.app->overlay_active);
+  ASSERT_TRUE(f.app->window_pick);
+  EXPECT_EQ(f.app->overlay_rect, (OverlayRect{0, 0, 1180, 800}));  // the frame that entered the overlay
+
+  const OverlayRect picked{0, 0, 1026, 769};
+  frame({move(1500, 900)});  // the system reports the still pointer once the overlay lies under it
+  EXPECT_EQ(f.app->overlay_rect, (OverlayRect{0, 0, 1920, 1080}));
+  ASSERT_TRUE(f.app->selection.rect);
+  EXPECT_EQ(*f.app->selection.rect, picked);
+  frame();
+  EXPECT_EQ(*f.app->selection.rect, picked);
+
+  frame({press(1500, 900, true)});
+  frame({press(1500, 900, false)});
+  EXPECT_FALSE(f.app->window_pick);
+  EXPECT_EQ(*f.app->selection.rect, picked);
+  frame({key(Key::C, CTRL)});
+  ASSERT_EQ(f.log->clipboard.size(), 1u);
+  EXPECT_EQ(f.log->clipboard[0].image, copy_region(gradient_picture(1920, 1080), 0, 0, 1026, 769));
 }
 
 }  // namespace
