@@ -1,8 +1,14 @@
 #include "service/desktop_service_win.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "main/stop.hpp"
 #include "native/handles_win.hpp"
@@ -54,6 +60,84 @@ std::expected<std::wstring, OsError> own_executable_path() {
   }
 }
 
+// A console handle of Windows 7 and before: a value with both low bits set that the console, not the
+// handle table, answers for. A handle list must not hold one; the worker's console serves it instead.
+bool is_console_pseudo_handle(HANDLE handle) {
+  return (reinterpret_cast<std::uintptr_t>(handle) & 3) == 3 && GetFileType(handle) == FILE_TYPE_CHAR;
+}
+
+// The service's standard handles as the worker gets them, so the worker writes where the service writes.
+// A handle the service holds without the inherit flag is duplicated with it for the start and closed
+// with this record; null and INVALID_HANDLE_VALUE go as they are, and so do console pseudo-handles. A value
+// that is no handle of the service goes as null: the worker would find its own handle at that value.
+class WorkerStdHandles {
+ public:
+  WorkerStdHandles() {
+    const DWORD ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (std::size_t i = 0; i < 3; ++i) handles_[i] = take(GetStdHandle(ids[i]), duplicates_[i]);
+  }
+  WorkerStdHandles(const WorkerStdHandles&) = delete;
+  WorkerStdHandles& operator=(const WorkerStdHandles&) = delete;
+
+  HANDLE input() const { return handles_[0]; }
+  HANDLE output() const { return handles_[1]; }
+  HANDLE error() const { return handles_[2]; }
+  // The worker's only inherited handles, each once (a list that names one twice is refused).
+  const std::vector<HANDLE>& inherited() const { return inherited_; }
+
+ private:
+  HANDLE take(HANDLE handle, UniqueKernelHandle& duplicate) {
+    if (!handle || handle == INVALID_HANDLE_VALUE || is_console_pseudo_handle(handle)) return handle;
+    DWORD flags = 0;
+    if (!GetHandleInformation(handle, &flags)) return nullptr;
+    if (!(flags & HANDLE_FLAG_INHERIT)) {
+      HANDLE copy = nullptr;
+      if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return nullptr;
+      duplicate.reset(copy);
+      handle = copy;
+    }
+    if (std::find(inherited_.begin(), inherited_.end(), handle) == inherited_.end()) inherited_.push_back(handle);
+    return handle;
+  }
+
+  std::array<UniqueKernelHandle, 3> duplicates_;
+  std::array<HANDLE, 3> handles_{};
+  std::vector<HANDLE> inherited_;
+};
+
+// A process-attribute list that names the handles a child inherits, and no others. The list points into
+// `handles`, which must outlive it.
+class InheritedHandleList {
+ public:
+  explicit InheritedHandleList(std::span<const HANDLE> handles) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);  // only asks for the size
+    storage_ = std::make_unique<std::byte[]>(size);
+    if (!InitializeProcThreadAttributeList(get(), 1, 0, &size)) {
+      error_ = last_os_error();
+      return;
+    }
+    initialized_ = true;
+    if (!UpdateProcThreadAttribute(get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, const_cast<HANDLE*>(handles.data()),
+                                   handles.size_bytes(), nullptr, nullptr))
+      error_ = last_os_error();
+  }
+  InheritedHandleList(const InheritedHandleList&) = delete;
+  InheritedHandleList& operator=(const InheritedHandleList&) = delete;
+  ~InheritedHandleList() {
+    if (initialized_) DeleteProcThreadAttributeList(get());
+  }
+
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get()); }
+  const std::optional<OsError>& error() const { return error_; }
+
+ private:
+  std::unique_ptr<std::byte[]> storage_;
+  bool initialized_ = false;
+  std::optional<OsError> error_;
+};
+
 }  // namespace
 
 SingleInstance acquire_single_instance() {
@@ -75,13 +159,28 @@ SpawnResult spawn_editor_worker(ServiceCommand command, std::uint64_t focus) {
   // The path cannot hold a double quote, so quoting it is enough; the other words have no spaces.
   std::wstring line = L"\"" + *exe + L"\" --editor-worker --initial " + std::wstring(initial.begin(), initial.end()) +
                       L" --return-focus " + std::to_wstring(focus);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  // The worker's standard handles are the service's, so its "Error: " line and stop messages reach the
+  // same error stream; they are all it inherits.
+  const WorkerStdHandles std_handles;
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup.StartupInfo;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = std_handles.input();
+  startup.StartupInfo.hStdOutput = std_handles.output();
+  startup.StartupInfo.hStdError = std_handles.error();
+  DWORD flags = CREATE_NO_WINDOW;
+  std::optional<InheritedHandleList> handle_list;
+  const bool inherits = !std_handles.inherited().empty();
+  if (inherits) {
+    handle_list.emplace(std_handles.inherited());
+    if (handle_list->error()) return std::unexpected(*handle_list->error());
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = handle_list->get();
+    flags |= EXTENDED_STARTUPINFO_PRESENT;
+  }
   PROCESS_INFORMATION info{};
-  // Handles inherited: the worker's standard handles are the service's, so its "Error: " line and stop
-  // messages reach the same error stream.
-  if (!CreateProcessW(exe->c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                      &startup, &info))
+  if (!CreateProcessW(exe->c_str(), line.data(), nullptr, nullptr, inherits, flags, nullptr, nullptr,
+                      &startup.StartupInfo, &info))
     return std::unexpected(last_os_error());
   AllowSetForegroundWindow(GetProcessId(info.hProcess));
   return std::make_unique<Win32Worker>(info.hProcess, info.hThread);
