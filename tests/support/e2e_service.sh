@@ -28,10 +28,10 @@ e2e_desktop_without_gl() {
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -extension GLX 3>"$fifo" >/dev/null 2>&1 &
   local pid=$!
   local n; read -r n < "$fifo"
-  export TK_DISPLAY=":$n" DISPLAY=":$n"
-  export WINEPREFIX=$TK_TEST_TMP/prefix
-  cp -a "$TK_BUILD/wine/prefix" "$WINEPREFIX"
-  tk_on_exit "WINEPREFIX=$WINEPREFIX wineserver -k; kill $pid"
+  rm -f "$fifo"
+  tk_on_exit "kill $pid"
+  use_display ":$n"
+  own_prefix prefix
   settings_dir="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Tilmo Kesp"
   rm -rf "$settings_dir"
   mkdir -p "$settings_dir"
@@ -53,14 +53,15 @@ with open(sys.argv[1], "w") as f:
 PY
 }
 
-# Unix ids of this prefix's live processes whose command line holds WORD (a whole argument).
+# Unix ids of this prefix's live processes whose command line holds WORD (a whole argument). One grep over
+# every command line, so a scan is quick enough to see a worker that lives only a moment.
 prefix_processes_with() {
-  local dir pid
-  for dir in /proc/[0-9]*; do
-    pid=${dir#/proc/}
-    tr '\0' '\n' 2>/dev/null < "$dir/cmdline" | grep -qxF -- "$1" || continue
-    tr '\0' '\n' 2>/dev/null < "$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
-    [ "$(awk '/^State:/ {print $2}' "$dir/status" 2>/dev/null)" = Z ] && continue
+  local file pid
+  for file in $(grep -lxzF -- "$1" /proc/[0-9]*/cmdline 2>/dev/null); do
+    pid=${file#/proc/}
+    pid=${pid%/cmdline}
+    grep -qxzF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || continue
+    [ "$(awk '/^State:/ {print $2}' "/proc/$pid/status" 2>/dev/null)" = Z ] && continue
     echo "$pid"
   done
 }
