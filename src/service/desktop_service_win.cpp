@@ -1,19 +1,15 @@
 #include "service/desktop_service_win.hpp"
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "main/stop.hpp"
 #include "native/handles_win.hpp"
 #include "service/find_service_window_win.hpp"
 #include "service/service_handle_win.hpp"
+#include "service/worker_handles_win.hpp"
 #include "settings/settings.hpp"
 #include "ui/gui_context.hpp"
 #include "updates/notifier_win.hpp"
@@ -59,84 +55,6 @@ std::expected<std::wstring, OsError> own_executable_path() {
     path.resize(path.size() * 2);  // truncated: long paths are allowed by the manifest
   }
 }
-
-// A console handle of Windows 7 and before: a value with both low bits set that the console, not the
-// handle table, answers for. A handle list must not hold one; the worker's console serves it instead.
-bool is_console_pseudo_handle(HANDLE handle) {
-  return (reinterpret_cast<std::uintptr_t>(handle) & 3) == 3 && GetFileType(handle) == FILE_TYPE_CHAR;
-}
-
-// The service's standard handles as the worker gets them, so the worker writes where the service writes.
-// A handle the service holds without the inherit flag is duplicated with it for the start and closed
-// with this record; null and INVALID_HANDLE_VALUE go as they are, and so do console pseudo-handles. A value
-// that is no handle of the service goes as null: the worker would find its own handle at that value.
-class WorkerStdHandles {
- public:
-  WorkerStdHandles() {
-    const DWORD ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
-    for (std::size_t i = 0; i < 3; ++i) handles_[i] = take(GetStdHandle(ids[i]), duplicates_[i]);
-  }
-  WorkerStdHandles(const WorkerStdHandles&) = delete;
-  WorkerStdHandles& operator=(const WorkerStdHandles&) = delete;
-
-  HANDLE input() const { return handles_[0]; }
-  HANDLE output() const { return handles_[1]; }
-  HANDLE error() const { return handles_[2]; }
-  // The worker's only inherited handles, each once (a list that names one twice is refused).
-  const std::vector<HANDLE>& inherited() const { return inherited_; }
-
- private:
-  HANDLE take(HANDLE handle, UniqueKernelHandle& duplicate) {
-    if (!handle || handle == INVALID_HANDLE_VALUE || is_console_pseudo_handle(handle)) return handle;
-    DWORD flags = 0;
-    if (!GetHandleInformation(handle, &flags)) return nullptr;
-    if (!(flags & HANDLE_FLAG_INHERIT)) {
-      HANDLE copy = nullptr;
-      if (!DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
-        return nullptr;
-      duplicate.reset(copy);
-      handle = copy;
-    }
-    if (std::find(inherited_.begin(), inherited_.end(), handle) == inherited_.end()) inherited_.push_back(handle);
-    return handle;
-  }
-
-  std::array<UniqueKernelHandle, 3> duplicates_;
-  std::array<HANDLE, 3> handles_{};
-  std::vector<HANDLE> inherited_;
-};
-
-// A process-attribute list that names the handles a child inherits, and no others. The list points into
-// `handles`, which must outlive it.
-class InheritedHandleList {
- public:
-  explicit InheritedHandleList(std::span<const HANDLE> handles) {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);  // only asks for the size
-    storage_ = std::make_unique<std::byte[]>(size);
-    if (!InitializeProcThreadAttributeList(get(), 1, 0, &size)) {
-      error_ = last_os_error();
-      return;
-    }
-    initialized_ = true;
-    if (!UpdateProcThreadAttribute(get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, const_cast<HANDLE*>(handles.data()),
-                                   handles.size_bytes(), nullptr, nullptr))
-      error_ = last_os_error();
-  }
-  InheritedHandleList(const InheritedHandleList&) = delete;
-  InheritedHandleList& operator=(const InheritedHandleList&) = delete;
-  ~InheritedHandleList() {
-    if (initialized_) DeleteProcThreadAttributeList(get());
-  }
-
-  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get()); }
-  const std::optional<OsError>& error() const { return error_; }
-
- private:
-  std::unique_ptr<std::byte[]> storage_;
-  bool initialized_ = false;
-  std::optional<OsError> error_;
-};
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "service/find_service_window_win.hpp"
 #include "service/service_handle_win.hpp"
 #include "service/service_window_win.hpp"
+#include "service/worker_handles_win.hpp"
 #include "service_helper.hpp"
 
 using namespace std::chrono_literals;
@@ -331,6 +332,56 @@ struct SavedStdHandles {
     SetStdHandle(STD_ERROR_HANDLE, error);
   }
 };
+
+// The handles a worker is given, read from the record itself: each inherited handle listed once, a handle
+// held without the inherit flag replaced by an inheritable copy that lasts only as long as the record,
+// INVALID_HANDLE_VALUE as it is, and a value that is no handle not handed on.
+TEST(ServiceSpawn, TheWorkersStandardHandlesAreEachListedOnceAndInheritable) {
+  const SavedStdHandles saved;
+  const TestPipe shared(true), held(false);
+  ASSERT_TRUE(shared.write && held.write);
+  {
+    SetStdHandle(STD_INPUT_HANDLE, nullptr);
+    SetStdHandle(STD_OUTPUT_HANDLE, shared.write.get());
+    SetStdHandle(STD_ERROR_HANDLE, shared.write.get());
+    const WorkerStdHandles handles;
+    EXPECT_EQ(handles.input(), nullptr);
+    EXPECT_EQ(handles.output(), shared.write.get());
+    EXPECT_EQ(handles.error(), shared.write.get());
+    EXPECT_EQ(handles.inherited(), std::vector<HANDLE>{shared.write.get()});
+  }
+  HANDLE copy = nullptr;
+  DWORD flags = 0;
+  {
+    SetStdHandle(STD_INPUT_HANDLE, INVALID_HANDLE_VALUE);
+    SetStdHandle(STD_OUTPUT_HANDLE, held.write.get());
+    SetStdHandle(STD_ERROR_HANDLE, held.write.get());
+    const WorkerStdHandles handles;
+    EXPECT_EQ(handles.input(), INVALID_HANDLE_VALUE);
+    copy = handles.error();
+    EXPECT_NE(copy, held.write.get());
+    EXPECT_EQ(handles.output(), copy);
+    EXPECT_EQ(handles.inherited(), std::vector<HANDLE>{copy});
+    ASSERT_TRUE(GetHandleInformation(copy, &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, DWORD(HANDLE_FLAG_INHERIT));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(copy, "x", 1, &written, nullptr));
+    EXPECT_EQ(held.drained(), "x") << "the copy is not the same pipe";
+    ASSERT_TRUE(GetHandleInformation(held.write.get(), &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u) << "the service's own handle was made inheritable";
+  }
+  EXPECT_FALSE(GetHandleInformation(copy, &flags)) << "the copy outlived the record";
+  {
+    HANDLE gone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(gone);
+    SetStdHandle(STD_INPUT_HANDLE, nullptr);
+    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+    SetStdHandle(STD_ERROR_HANDLE, gone);
+    const WorkerStdHandles handles;
+    EXPECT_EQ(handles.error(), nullptr);
+    EXPECT_TRUE(handles.inherited().empty());
+  }
+}
 
 // spawn_editor_worker, whose child is this test binary with the worker's words, told by its environment
 // to be the helper in `mode`; waits for it to end. The helper's ready words, empty when it never ran.
