@@ -12,10 +12,18 @@ start_service
 # A worker lives only a moment here, so the service's file is watched, and every worker of this prefix seen
 # meanwhile is counted: the lines must come from workers of this scenario's own prefix and settings.
 error_lines() { grep -c '^Error: OpenGL' "$TK_TEST_TMP/svc.err" 2>/dev/null; }
+# One grep over every command line: quick enough to see a worker that lives only a moment.
+quick_workers() {
+  local dir
+  for dir in $(grep -lxzF -- --editor-worker /proc/[0-9]*/cmdline 2>/dev/null); do
+    dir=${dir%/cmdline}
+    grep -qxzF "WINEPREFIX=$WINEPREFIX" "$dir/environ" 2>/dev/null && echo "${dir#/proc/}"
+  done
+}
 seen_workers=" "
 note_workers() {
   local p
-  for p in $(workers); do
+  for p in $(quick_workers); do
     case "$seen_workers" in *" $p "*) ;; *) seen_workers="$seen_workers$p " && track "$p" ;; esac
   done
 }

@@ -53,15 +53,14 @@ with open(sys.argv[1], "w") as f:
 PY
 }
 
-# Unix ids of this prefix's live processes whose command line holds WORD (a whole argument). One grep over
-# every command line, so a scan is quick enough to see a worker that lives only a moment.
+# Unix ids of this prefix's live processes whose command line holds WORD (a whole argument).
 prefix_processes_with() {
-  local file pid
-  for file in $(grep -lxzF -- "$1" /proc/[0-9]*/cmdline 2>/dev/null); do
-    pid=${file#/proc/}
-    pid=${pid%/cmdline}
-    grep -qxzF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || continue
-    [ "$(awk '/^State:/ {print $2}' "/proc/$pid/status" 2>/dev/null)" = Z ] && continue
+  local dir pid
+  for dir in /proc/[0-9]*; do
+    pid=${dir#/proc/}
+    tr '\0' '\n' 2>/dev/null < "$dir/cmdline" | grep -qxF -- "$1" || continue
+    tr '\0' '\n' 2>/dev/null < "$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    [ "$(awk '/^State:/ {print $2}' "$dir/status" 2>/dev/null)" = Z ] && continue
     echo "$pid"
   done
 }
