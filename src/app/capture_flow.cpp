@@ -5,12 +5,11 @@
 
 #include "main/stop.hpp"
 
-void delayed_capture_worker(Sender<CaptureMessage> sender, SharedGuiContext ctx,
-                            std::function<CaptureResult(bool)> capture, std::uint32_t delay, bool cursor, bool full) {
+void delayed_capture_worker(Sender<CaptureMessage> sender, std::function<CaptureResult(bool)> capture,
+                            std::uint32_t delay, bool cursor, bool full) {
   std::this_thread::sleep_for(std::chrono::seconds(delay) + CAPTURE_SETTLE_TIME);
   CaptureMessage message{capture(cursor), full};
   (void)sender.send(std::move(message));  // no receiver: the app is gone, and so is the need
-  ctx->request_repaint();
 }
 
 void start_capture(EditorApp& app, const SharedGuiContext& ctx, bool full) {
@@ -24,7 +23,10 @@ void start_capture(EditorApp& app, const SharedGuiContext& ctx, bool full) {
     std::thread(
         [sender = std::move(sender), ctx, capture = app.desktop->screen_capturer(), delay = app.delay,
          cursor = app.cursor, full]() mutable {
-          run_thread_body([&] { delayed_capture_worker(std::move(sender), ctx, std::move(capture), delay, cursor, full); });
+          // A capture that throws drops the sender unsent; the repaint after either way lets the app's next
+          // frame see the picture or the closed channel, even with the window hidden.
+          run_thread_body([&] { delayed_capture_worker(std::move(sender), std::move(capture), delay, cursor, full); });
+          ctx->request_repaint();
         })
         .detach();
   } catch (const std::system_error&) {

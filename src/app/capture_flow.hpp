@@ -14,9 +14,9 @@ inline constexpr float EDITOR_X = 100.0f, EDITOR_Y = 80.0f;
 void start_capture(EditorApp& app, const SharedGuiContext& ctx, bool full);
 // An area capture whose overlay picks a window; nothing while a capture is in flight.
 void start_window_capture(EditorApp& app, const SharedGuiContext& ctx);
-// The capture thread's body: waits `delay` s + 350 ms, captures, sends, asks for a repaint.
-void delayed_capture_worker(Sender<CaptureMessage> sender, SharedGuiContext ctx,
-                            std::function<CaptureResult(bool)> capture, std::uint32_t delay, bool cursor, bool full);
+// The capture thread's work: waits `delay` s + 350 ms, captures, sends (its thread then asks for a repaint).
+void delayed_capture_worker(Sender<CaptureMessage> sender, std::function<CaptureResult(bool)> capture,
+                            std::uint32_t delay, bool cursor, bool full);
 
 // Shows a capture: the editor for a full-screen one, else the overlay.
 void enter_overlay(EditorApp& app, RgbaBuffer picture, bool full, const SharedGuiContext& ctx, bool visible);

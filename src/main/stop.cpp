@@ -1,10 +1,9 @@
 #include "main/stop.hpp"
 
 #include <cstdio>
-#include <string>
 
-void write_stop_message(const char* what) {
-  const std::string line = std::string("stopped: ") + what + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+void write_stop_message(const char* what) noexcept {
+  // One call, so lines of two threads do not interleave.
+  std::fprintf(stderr, "stopped: %s\n", what);
   std::fflush(stderr);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A broken internal assumption. It is thrown, never caught on the way up: main writes the message to
 // stderr and exits 101 once the stack has unwound (so handles held by the frames below are dropped
-// first); a thread body catches it and ends its thread.
+// first); a thread body catches it, as it catches every other std::exception, and ends its thread.
 #include <stdexcept>
 #include <string>
 
@@ -17,16 +17,20 @@ inline void check(bool condition, const std::string& message) {
 
 inline constexpr int EXIT_STOPPED = 101;
 
-// Writes a stop message to the error stream (the one place that frames it).
-void write_stop_message(const char* what);
+// Writes a stop message to the error stream (the one place that frames it). It allocates nothing, so it
+// serves inside a handler for std::bad_alloc too.
+void write_stop_message(const char* what) noexcept;
 
-// The body of every thread other than main: a Stop ends the thread (its senders are dropped with it, so a
-// capture thread's stop shows as a closed channel) after its message has been written.
+// The body of every thread other than main: a Stop or any other std::exception ends the thread after its
+// message has been written (its senders are dropped with it, so a capture thread's failure shows as a
+// closed channel). True when the body ran to its end.
 template <typename Body>
-void run_thread_body(Body&& body) {
+bool run_thread_body(Body&& body) {
   try {
     body();
-  } catch (const Stop& s) {
-    write_stop_message(s.what());
+    return true;
+  } catch (const std::exception& e) {
+    write_stop_message(e.what());
   }
+  return false;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A window procedure that meets a broken assumption ends the whole process with 101: the stop cannot
-// travel through the system's message dispatch.
+// A window procedure that meets a broken assumption, or any other std::exception, ends the whole process
+// with 101 as main would: no exception may travel through the system's message dispatch.
 #include <windows.h>
 
 #include "main/stop.hpp"
@@ -9,8 +9,8 @@ template <typename Body>
 LRESULT guarded_window_procedure(Body&& body) {
   try {
     return body();
-  } catch (const Stop& s) {
-    write_stop_message(s.what());
+  } catch (const std::exception& e) {
+    write_stop_message(e.what());
     ExitProcess(EXIT_STOPPED);
   }
 }

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "main/stop.hpp"
 #include "native/clipboard_payload.hpp"
 #include "native/geometry_win.hpp"
 #include "native/handles_win.hpp"
@@ -69,11 +71,13 @@ class OpenClipboardGuard {
 
 // The CF_DIB block and the CF_BITMAP bitmap, made on a thread of their own while the PNG is encoded:
 // the DIB in one pass straight into the clipboard's memory, the bitmap from it. What fails is
-// reported when its format's turn comes, so the formats placed before it are placed as ever.
+// reported when its format's turn comes, so the formats placed before it are placed as ever. The error
+// texts are constants: that thread allocates nothing it could fail on.
 struct PreparedPicture {
   UniqueGlobal dib;
   UniqueGdiObject bitmap;
-  std::string dib_error, bitmap_error;
+  std::string_view dib_error, bitmap_error;
+  bool finished = false;  // false: the preparation threw, and neither format is there
 };
 
 void prepare_picture(const RgbaBuffer& image, PreparedPicture& out) {
@@ -104,6 +108,12 @@ void prepare_picture(const RgbaBuffer& image, PreparedPicture& out) {
     out.bitmap.reset();
     out.bitmap_error = "Pano bitmap oluşturulamadı";
   }
+}
+
+// The preparation as a thread body: what it throws ends it with its message on stderr and becomes the
+// copy's failure at the DIB's turn, never the process's end.
+void prepare_picture_guarded(const RgbaBuffer& image, PreparedPicture& out) {
+  out.finished = run_thread_body([&] { prepare_picture(image, out); });
 }
 
 // Waits for the preparing thread on every way out.
@@ -143,7 +153,7 @@ ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::file
   PreparedPicture prepared;
   JoinOnExit preparing;
   try {
-    preparing.thread = std::thread(prepare_picture, std::cref(image), std::ref(prepared));
+    preparing.thread = std::thread(prepare_picture_guarded, std::cref(image), std::ref(prepared));
   } catch (const std::system_error&) {
   }
   const auto png = encode_png(image);
@@ -167,7 +177,7 @@ ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::file
   if (preparing.thread.joinable())
     preparing.thread.join();
   else
-    prepare_picture(image, prepared);
+    prepare_picture_guarded(image, prepared);
 
   // 3. The editor's main window owns the contents when there is one; otherwise a window of our own,
   // never shown, that lives only for this call.
@@ -191,10 +201,11 @@ ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::file
   const UINT png_format = RegisterClipboardFormatW(to_wide("PNG").c_str());
   if (png_format == 0) return failure("PNG pano biçimi kaydedilemedi");
   if (auto placed = put_clipboard_bytes(png_format, *png); !placed) return placed;
-  if (!prepared.dib_error.empty()) return failure(prepared.dib_error);
+  if (!prepared.finished) return failure("Pano belleği ayrılamadı");
+  if (!prepared.dib_error.empty()) return failure(std::string(prepared.dib_error));
   if (!SetClipboardData(CF_DIB, prepared.dib.get())) return failure("Pano biçimi yazılamadı: 8");
   prepared.dib.release();  // the system's now
-  if (!prepared.bitmap_error.empty()) return failure(prepared.bitmap_error);
+  if (!prepared.bitmap_error.empty()) return failure(std::string(prepared.bitmap_error));
   if (!SetClipboardData(CF_BITMAP, prepared.bitmap.get())) return failure("Bitmap panoya yazılamadı");
   prepared.bitmap.release();
   if (with_file) {

@@ -1,6 +1,7 @@
 #include "service/desktop_service_win.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "native/handles_win.hpp"
 #include "service/find_service_window_win.hpp"
 #include "service/service_handle_win.hpp"
+#include "service/worker_handles_win.hpp"
 #include "settings/settings.hpp"
 #include "ui/gui_context.hpp"
 #include "updates/notifier_win.hpp"
@@ -75,13 +77,28 @@ SpawnResult spawn_editor_worker(ServiceCommand command, std::uint64_t focus) {
   // The path cannot hold a double quote, so quoting it is enough; the other words have no spaces.
   std::wstring line = L"\"" + *exe + L"\" --editor-worker --initial " + std::wstring(initial.begin(), initial.end()) +
                       L" --return-focus " + std::to_wstring(focus);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  // The worker's standard handles are the service's, so its "Error: " line and stop messages reach the
+  // same error stream; they are all it inherits.
+  const WorkerStdHandles std_handles;
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup.StartupInfo;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = std_handles.input();
+  startup.StartupInfo.hStdOutput = std_handles.output();
+  startup.StartupInfo.hStdError = std_handles.error();
+  DWORD flags = CREATE_NO_WINDOW;
+  std::optional<InheritedHandleList> handle_list;
+  const bool inherits = !std_handles.inherited().empty();
+  if (inherits) {
+    handle_list.emplace(std_handles.inherited());
+    if (handle_list->error()) return std::unexpected(*handle_list->error());
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = handle_list->get();
+    flags |= EXTENDED_STARTUPINFO_PRESENT;
+  }
   PROCESS_INFORMATION info{};
-  // Handles inherited: the worker's standard handles are the service's, so its "Error: " line and stop
-  // messages reach the same error stream.
-  if (!CreateProcessW(exe->c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                      &startup, &info))
+  if (!CreateProcessW(exe->c_str(), line.data(), nullptr, nullptr, inherits, flags, nullptr, nullptr,
+                      &startup.StartupInfo, &info))
     return std::unexpected(last_os_error());
   AllowSetForegroundWindow(GetProcessId(info.hProcess));
   return std::make_unique<Win32Worker>(info.hProcess, info.hThread);

@@ -618,10 +618,12 @@ PixelSize client_pixels(PointF inner_size, float pixels_per_point) {
 std::jthread preload_opengl_driver() {
   try {
     return std::jthread([] {
-      // Asking about a pixel format of the screen loads the driver that answers it.
-      WindowDc screen(nullptr);
-      PIXELFORMATDESCRIPTOR format{};
-      if (screen) DescribePixelFormat(screen.get(), 1, sizeof format, &format);
+      run_thread_body([] {
+        // Asking about a pixel format of the screen loads the driver that answers it.
+        WindowDc screen(nullptr);
+        PIXELFORMATDESCRIPTOR format{};
+        if (screen) DescribePixelFormat(screen.get(), 1, sizeof format, &format);
+      });
     });
   } catch (const std::system_error&) {
     return {};

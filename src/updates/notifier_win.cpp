@@ -24,9 +24,11 @@ NotifierHooks system_notifier_hooks() {
 
 void update_notifier_pass() { notifier_pass(system_notifier_hooks()); }
 
-void update_notifier_loop() {
-  const NotifierHooks hooks = system_notifier_hooks();
-  // The sleep follows the pass, so a long check comes on top of the hour.
+void update_notifier_loop() { notifier_loop(system_notifier_hooks()); }
+
+void notifier_loop(const NotifierHooks& hooks) {
+  // The sleep follows the pass, so a long check comes on top of the hour. Whatever a pass throws ends
+  // the loop, and with it the thread, not the process.
   run_thread_body([&] {
     while (true) {
       notifier_pass(hooks);

@@ -11,6 +11,8 @@ void update_notifier_pass();
 // A pass at once, then one every 3600 s after the previous pass ended; returns only when a pass stops
 // (the thread body of the desktop service's notifier thread).
 void update_notifier_loop();
+// The same loop with these hooks.
+void notifier_loop(const NotifierHooks& hooks);
 
 // Posts WM_UPDATE_READY (wParam 0, lParam 0) to the desktop service window when there is one.
 void notify_update_ready();

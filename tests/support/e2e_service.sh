@@ -28,10 +28,10 @@ e2e_desktop_without_gl() {
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -extension GLX 3>"$fifo" >/dev/null 2>&1 &
   local pid=$!
   local n; read -r n < "$fifo"
-  export TK_DISPLAY=":$n" DISPLAY=":$n"
-  export WINEPREFIX=$TK_TEST_TMP/prefix
-  cp -a "$TK_BUILD/wine/prefix" "$WINEPREFIX"
-  tk_on_exit "WINEPREFIX=$WINEPREFIX wineserver -k; kill $pid"
+  rm -f "$fifo"
+  tk_on_exit "kill $pid"
+  use_display ":$n"
+  own_prefix prefix
   settings_dir="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Tilmo Kesp"
   rm -rf "$settings_dir"
   mkdir -p "$settings_dir"

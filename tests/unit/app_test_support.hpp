@@ -85,6 +85,7 @@ class FakeDesktop : public EditorDesktop {
   std::string clipboard_error;  // non-empty: the copy fails with it
   std::uint64_t filetime = 133500000000000000ull;
   CaptureResult capture_result = std::unexpected(std::string("no capture in this test"));
+  std::function<CaptureResult(bool)> capturer;  // set: the capture thread runs this instead
   std::optional<std::filesystem::path> save_choice, open_choice;
   std::string write_error;
   std::vector<std::pair<std::filesystem::path, std::vector<std::uint8_t>>> files;  // what open_file finds
@@ -142,6 +143,7 @@ class FakeDesktop : public EditorDesktop {
   std::uint64_t system_time_filetime() override { return filetime++; }
   std::function<CaptureResult(bool)> screen_capturer() override {
     ++log_->capture_threads;
+    if (capturer) return capturer;
     return [result = capture_result](bool) { return result; };
   }
   std::optional<std::filesystem::path> save_file_dialog() override { return save_choice; }

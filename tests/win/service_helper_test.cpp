@@ -90,12 +90,14 @@ TEST(ServiceHelper, DISABLED_Run) {
     write_ready(dir, std::to_string(value_of(w)) + " " + std::to_string(GetForegroundWindow() == w));
     serve_until_stop(dir);
     if (w) DestroyWindow(w);
-  } else if (mode == "inherits") {
-    // The parent's inheritable pipe end, by its value: usable here only if handles were inherited.
-    const HANDLE pipe = reinterpret_cast<HANDLE>(std::uintptr_t(std::stoull(rest)));
+  } else if (mode == "standard-handles") {
+    // Started as a worker: a line through this process's own standard error, then a try at the parent's
+    // other inheritable handle, told by its value, which must not be here. Ready: whether each write went.
     DWORD written = 0;
-    const bool wrote = WriteFile(pipe, "inherited", 9, &written, nullptr) && written == 9;
-    write_ready(dir, wrote ? "1" : "0");
+    const bool line = WriteFile(GetStdHandle(STD_ERROR_HANDLE), "worker stderr\n", 14, &written, nullptr) != 0;
+    const HANDLE other = reinterpret_cast<HANDLE>(std::uintptr_t(std::stoull(rest)));
+    const bool other_written = WriteFile(other, "leaked", 6, &written, nullptr) != 0;
+    write_ready(dir, std::to_string(line) + " " + std::to_string(other_written));
   } else {
     FAIL() << "unknown helper mode " << mode;
   }

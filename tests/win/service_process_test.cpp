@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "native/handles_win.hpp"
 #include "service/desktop_service_win.hpp"
 #include "service/find_service_window_win.hpp"
 #include "service/service_handle_win.hpp"
 #include "service/service_window_win.hpp"
+#include "service/worker_handles_win.hpp"
 #include "service_helper.hpp"
 
 using namespace std::chrono_literals;
@@ -298,56 +300,162 @@ TEST(ServiceMainWindow, ReturnFocusHidesTheMainWindowEvenWithoutATarget) {
   EXPECT_TRUE(becomes(main_window.window, false));
 }
 
-// A worker started by the desktop service inherits its handles, so the worker's standard handles are the
-// service's and its error lines reach the same stream. The child is this test binary, run by
-// spawn_editor_worker with the worker's words and told by its environment to be the helper.
-TEST(ServiceSpawn, TheWorkerInheritsTheServicesHandles) {
+// An anonymous pipe; what reached it is read once its writers are done.
+struct TestPipe {
+  UniqueKernelHandle read, write;
+  explicit TestPipe(bool inheritable) {
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), nullptr, inheritable};
+    HANDLE r = nullptr, w = nullptr;
+    if (CreatePipe(&r, &w, &attributes, 1 << 16)) read.reset(r), write.reset(w);
+    if (read) SetHandleInformation(read.get(), HANDLE_FLAG_INHERIT, 0);
+  }
+  std::string drained() const {
+    std::string got;
+    DWORD available = 0, n = 0;
+    if (PeekNamedPipe(read.get(), nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+      got.resize(available);
+      if (!ReadFile(read.get(), got.data(), available, &n, nullptr)) n = 0;
+      got.resize(n);
+    }
+    return got;
+  }
+};
+
+// This process's standard handles, put back when the test ends.
+struct SavedStdHandles {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  ~SavedStdHandles() {
+    SetStdHandle(STD_INPUT_HANDLE, input);
+    SetStdHandle(STD_OUTPUT_HANDLE, output);
+    SetStdHandle(STD_ERROR_HANDLE, error);
+  }
+};
+
+// The handles a worker is given, read from the record itself: each inherited handle listed once, a handle
+// held without the inherit flag replaced by an inheritable copy that lasts only as long as the record,
+// INVALID_HANDLE_VALUE as it is, and a value that is no handle not handed on.
+TEST(ServiceSpawn, TheWorkersStandardHandlesAreEachListedOnceAndInheritable) {
+  const SavedStdHandles saved;
+  const TestPipe shared(true), held(false);
+  ASSERT_TRUE(shared.write && held.write);
+  {
+    SetStdHandle(STD_INPUT_HANDLE, nullptr);
+    SetStdHandle(STD_OUTPUT_HANDLE, shared.write.get());
+    SetStdHandle(STD_ERROR_HANDLE, shared.write.get());
+    const WorkerStdHandles handles;
+    EXPECT_EQ(handles.input(), nullptr);
+    EXPECT_EQ(handles.output(), shared.write.get());
+    EXPECT_EQ(handles.error(), shared.write.get());
+    EXPECT_EQ(handles.inherited(), std::vector<HANDLE>{shared.write.get()});
+  }
+  HANDLE copy = nullptr;
+  DWORD flags = 0;
+  {
+    SetStdHandle(STD_INPUT_HANDLE, INVALID_HANDLE_VALUE);
+    SetStdHandle(STD_OUTPUT_HANDLE, held.write.get());
+    SetStdHandle(STD_ERROR_HANDLE, held.write.get());
+    const WorkerStdHandles handles;
+    EXPECT_EQ(handles.input(), INVALID_HANDLE_VALUE);
+    copy = handles.error();
+    EXPECT_NE(copy, held.write.get());
+    EXPECT_EQ(handles.output(), copy);
+    EXPECT_EQ(handles.inherited(), std::vector<HANDLE>{copy});
+    ASSERT_TRUE(GetHandleInformation(copy, &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, DWORD(HANDLE_FLAG_INHERIT));
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(copy, "x", 1, &written, nullptr));
+    EXPECT_EQ(held.drained(), "x") << "the copy is not the same pipe";
+    ASSERT_TRUE(GetHandleInformation(held.write.get(), &flags));
+    EXPECT_EQ(flags & HANDLE_FLAG_INHERIT, 0u) << "the service's own handle was made inheritable";
+  }
+  EXPECT_FALSE(GetHandleInformation(copy, &flags)) << "the copy outlived the record";
+  {
+    HANDLE gone = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(gone);
+    SetStdHandle(STD_INPUT_HANDLE, nullptr);
+    SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
+    SetStdHandle(STD_ERROR_HANDLE, gone);
+    const WorkerStdHandles handles;
+    EXPECT_EQ(handles.error(), nullptr);
+    EXPECT_TRUE(handles.inherited().empty());
+  }
+}
+
+// spawn_editor_worker, whose child is this test binary with the worker's words, told by its environment
+// to be the helper in `mode`; waits for it to end. The helper's ready words, empty when it never ran.
+std::vector<std::string> run_as_worker(const std::string& mode) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   const std::filesystem::path dir =
       std::filesystem::path(temp) / ("tk-spawn-" + std::to_string(GetCurrentProcessId()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-
-  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE read_end = nullptr, write_end = nullptr;
-  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  // The child's test output goes nowhere rather than into this test's.
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  SetStdHandle(STD_OUTPUT_HANDLE, nul);
-  const std::string mode = "inherits " + std::to_string(std::uintptr_t(write_end));
   SetEnvironmentVariableW(L"GTEST_FILTER", L"ServiceHelper.DISABLED_Run");
   SetEnvironmentVariableW(L"GTEST_ALSO_RUN_DISABLED_TESTS", L"1");
   SetEnvironmentVariableW(L"TK_SERVICE_HELPER_MODE", std::wstring(mode.begin(), mode.end()).c_str());
   SetEnvironmentVariableW(L"TK_SERVICE_HELPER_DIR", dir.wstring().c_str());
   SpawnResult worker = spawn_editor_worker(ServiceCommand::Open, 0);
-  SetEnvironmentVariableW(L"GTEST_FILTER", nullptr);
-  SetEnvironmentVariableW(L"GTEST_ALSO_RUN_DISABLED_TESTS", nullptr);
-  SetEnvironmentVariableW(L"TK_SERVICE_HELPER_MODE", nullptr);
-  SetEnvironmentVariableW(L"TK_SERVICE_HELPER_DIR", nullptr);
-  SetStdHandle(STD_OUTPUT_HANDLE, out);
-  CloseHandle(nul);
-  ASSERT_TRUE(worker.has_value());
-
-  std::string ready;
-  for (int i = 0; i < 300 && ready.empty(); ++i) {
+  for (const wchar_t* name : {L"GTEST_FILTER", L"GTEST_ALSO_RUN_DISABLED_TESTS", L"TK_SERVICE_HELPER_MODE",
+                              L"TK_SERVICE_HELPER_DIR"})
+    SetEnvironmentVariableW(name, nullptr);
+  std::vector<std::string> words;
+  EXPECT_TRUE(worker.has_value()) << "the worker did not start";
+  if (worker) {
+    for (int i = 0; i < 300 && (*worker)->poll() == WorkerProcess::Poll::Alive; ++i) Sleep(100);
+    EXPECT_EQ((*worker)->poll(), WorkerProcess::Poll::Ended);
     std::ifstream in(dir / "ready");
-    if (!(in >> ready)) Sleep(100);
+    for (std::string w; in >> w;) words.push_back(w);
   }
-  char got[16] = {};
-  DWORD available = 0, n = 0;
-  if (PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr) && available > 0)
-    ReadFile(read_end, got, std::min<DWORD>(available, sizeof got - 1), &n, nullptr);
-  EXPECT_EQ(ready, "1") << "the worker could not use the handle it should have inherited";
-  EXPECT_STREQ(got, "inherited");
-  for (int i = 0; i < 100 && (*worker)->poll() == WorkerProcess::Poll::Alive; ++i) Sleep(100);
-  EXPECT_EQ((*worker)->poll(), WorkerProcess::Poll::Ended);
-  CloseHandle(read_end);
-  CloseHandle(write_end);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+  return words;
+}
+
+// The worker's standard handles are the service's own, whether or not the service holds them inheritable,
+// so its error lines reach the service's error stream; and they are all it inherits: another inheritable
+// handle of the service stays out of the worker.
+TEST(ServiceSpawn, TheWorkerWritesToTheServicesStandardErrorAndInheritsNothingElse) {
+  struct Case {
+    const char* name;
+    bool std_handles;  // false: the service has none at all
+    bool inheritable;
+    bool output_is_error;  // standard output and standard error are one pipe
+  };
+  const Case cases[] = {
+      {"an inheritable pipe", true, true, false},
+      {"a pipe held without the inherit flag", true, false, false},
+      {"one inheritable pipe as output and error", true, true, true},
+      {"no standard handles", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SavedStdHandles saved;
+    const TestPipe error(c.inheritable), other(true);
+    ASSERT_TRUE(error.write && other.write);
+    // The child's test output goes nowhere rather than into this test's, unless it is the case's pipe.
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), nullptr, c.inheritable};
+    const UniqueKernelHandle nul(
+        CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &attributes, OPEN_EXISTING, 0, nullptr));
+    SetStdHandle(STD_INPUT_HANDLE, nullptr);
+    SetStdHandle(STD_OUTPUT_HANDLE, !c.std_handles ? nullptr : c.output_is_error ? error.write.get() : nul.get());
+    SetStdHandle(STD_ERROR_HANDLE, c.std_handles ? error.write.get() : nullptr);
+    const auto words = run_as_worker("standard-handles " + std::to_string(std::uintptr_t(other.write.get())));
+    SetStdHandle(STD_OUTPUT_HANDLE, saved.output);
+    SetStdHandle(STD_ERROR_HANDLE, saved.error);
+
+    ASSERT_EQ(words.size(), 2u) << "the helper did not run";
+    const std::string line = error.drained();
+    if (c.std_handles) {
+      EXPECT_EQ(words[0], "1") << "the worker's standard error was not writable";
+      if (c.output_is_error)
+        EXPECT_NE(line.find("worker stderr\n"), std::string::npos) << line;
+      else
+        EXPECT_EQ(line, "worker stderr\n");
+    }
+    EXPECT_EQ(other.drained(), "") << "the worker inherited another handle of the service";
+  }
 }
 
 }  // namespace
