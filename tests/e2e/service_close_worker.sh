@@ -43,6 +43,10 @@ run_exe "$TK_TEST_TMP"
 expect_eq "$rc" 0 "$row: second start exit code"
 wait_worker 20 "$closed" || fail "$row: no fresh worker for the next command"
 expect_eq "$(worker_args "$worker")" "--editor-worker --initial open --return-focus 0" "$row: fresh worker's command line"
+# Quit reaches a worker only through its service window: a worker whose window is not there yet is left
+# running by design, so the quit waits for the fresh worker's home screen.
+for _ in $(seq 150); do [ -n "$(visible_main_window)" ] && break; sleep 0.2; done
+[ -n "$(visible_main_window)" ] || fail "$row: the fresh worker shows no home screen"
 run_exe "$TK_TEST_TMP" --quit
 wait_exit "$svc" 20
 expect_eq "$?" 0 "$row: service exit code after --quit"
