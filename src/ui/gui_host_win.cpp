@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <variant>
 
 #include <imgui_internal.h>
 
@@ -64,6 +65,92 @@ void set_key_map(ImGuiIO& io) {
       {ImGuiKey_X, 'X'}, {ImGuiKey_Y, 'Y'}, {ImGuiKey_Z, 'Z'},
   };
   for (const auto& [key, vk] : map) io.KeyMap[key] = vk;
+}
+
+void add_vec(FrameHash& h, ImVec2 v) {
+  h.add(v.x);
+  h.add(v.y);
+}
+
+void add_draw_data(FrameHash& h, const ImDrawData& draw) {
+  add_vec(h, draw.DisplayPos);
+  add_vec(h, draw.DisplaySize);
+  add_vec(h, draw.FramebufferScale);
+  h.add(draw.CmdListsCount);
+  for (int l = 0; l < draw.CmdListsCount; ++l) {
+    const ImDrawList& list = *draw.CmdLists[l];
+    h.add(list.VtxBuffer.Size);
+    h.add_bytes(list.VtxBuffer.Data, std::size_t(list.VtxBuffer.Size) * sizeof(ImDrawVert));
+    h.add(list.IdxBuffer.Size);
+    h.add_bytes(list.IdxBuffer.Data, std::size_t(list.IdxBuffer.Size) * sizeof(ImDrawIdx));
+    h.add(list.CmdBuffer.Size);
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+      h.add(cmd.ClipRect.x);
+      h.add(cmd.ClipRect.y);
+      h.add(cmd.ClipRect.z);
+      h.add(cmd.ClipRect.w);
+      h.add(reinterpret_cast<std::uintptr_t>(cmd.TextureId));
+      h.add(cmd.VtxOffset);
+      h.add(cmd.IdxOffset);
+      h.add(cmd.ElemCount);
+      h.add(reinterpret_cast<std::uintptr_t>(cmd.UserCallback));
+    }
+  }
+}
+
+// What the toolkit has set up for the next frame although this one drew nothing of it: a window that
+// appears is sized while hidden and drawn a frame later, a popup opened by a click is begun the frame
+// after, a scroll request or an auto-fit is applied later.
+void add_toolkit_state(FrameHash& h, const ImGuiContext& g) {
+  h.add(g.Windows.Size);
+  for (const ImGuiWindow* w : g.Windows) {
+    h.add(w->ID);
+    h.add(w->Active);
+    if (!w->Active) continue;
+    h.add(w->Hidden);
+    h.add(w->HiddenFramesCanSkipItems);
+    h.add(w->HiddenFramesCannotSkipItems);
+    h.add(w->HiddenFramesForRenderOnly);
+    h.add(w->AutoFitFramesX);
+    h.add(w->AutoFitFramesY);
+    add_vec(h, w->Pos);
+    add_vec(h, w->Size);
+    add_vec(h, w->ContentSize);
+    add_vec(h, w->Scroll);
+    add_vec(h, w->ScrollTarget);
+  }
+  h.add(g.OpenPopupStack.Size);
+  for (const ImGuiPopupData& popup : g.OpenPopupStack) h.add(popup.PopupId);
+  h.add(g.NavWindow ? g.NavWindow->ID : ImGuiID(0));
+  h.add(g.ActiveId);
+  h.add(g.HoveredId);
+}
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+void add_command(FrameHash& h, const ViewportCommand& command) {
+  h.add(command.index());
+  std::visit(Overloaded{
+                 [&](const viewport::Visible& v) { h.add(v.visible); },
+                 [&](const viewport::Decorations& d) { h.add(d.decorated); },
+                 [&](const viewport::AlwaysOnTop& t) { h.add(t.on_top); },
+                 [&](const viewport::OuterPosition& p) {
+                   h.add(p.x);
+                   h.add(p.y);
+                 },
+                 [&](const viewport::InnerSize& s) {
+                   h.add(s.width);
+                   h.add(s.height);
+                 },
+                 [&](const viewport::PixelsPerPoint& p) { h.add(p.value); },
+                 [](const auto&) {},  // the commands without a value
+             },
+             command);
 }
 
 }  // namespace
@@ -209,7 +296,19 @@ void GuiHost::begin_frame(const FrameSetup& setup, const std::function<void()>& 
 ImDrawData* GuiHost::end_frame() {
   ImGui::Render();
   frame_cursor_ = from_imgui(ImGui::GetMouseCursor());
-  return ImGui::GetDrawData();
+  ImDrawData* draw = ImGui::GetDrawData();
+  frame_hash_ = FrameHash{};
+  if (draw) add_draw_data(frame_hash_, *draw);
+  add_toolkit_state(frame_hash_, *imgui_);
+  frame_hash_.add(static_cast<int>(frame_cursor_));
+  return draw;
 }
 
-void GuiHost::after_frame() { textures_->end_frame(); }
+std::vector<ViewportCommand> GuiHost::after_frame(bool settle_frame) {
+  textures_->end_frame();
+  std::vector<ViewportCommand> commands = context_->take_viewport_commands();
+  for (const ViewportCommand& command : commands) add_command(frame_hash_, command);
+  fingerprint_ = frame_hash_.value();
+  settle_.frame_drawn(fingerprint_, settle_frame);
+  return commands;
+}

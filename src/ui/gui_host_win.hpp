@@ -31,12 +31,14 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <imgui.h>
 
 #include "native/rgba_buffer.hpp"
 #include "ui/fonts_win.hpp"
 #include "ui/frame_input.hpp"
+#include "ui/frame_settle.hpp"
 #include "ui/gui_context.hpp"
 #include "ui/pointer_state.hpp"
 #include "ui/textures_win.hpp"
@@ -117,8 +119,15 @@ class GuiHost {
   void begin_frame(const FrameSetup& setup, const std::function<void()>& platform_new_frame = {});
   // Ends the ImGui frame; the draw data to render.
   ImDrawData* end_frame();
-  // After the frame has been drawn (or thrown away): textures dropped during it go.
-  void after_frame();
+  // After the frame has been drawn (or thrown away): textures dropped during it go, and the frame rule
+  // (frame_settle.hpp) learns what the frame drew and asked of the window. `settle_frame`: only that
+  // rule asked for this frame. Returns the viewport commands sent so far, oldest first, to apply.
+  std::vector<ViewportCommand> after_frame(bool settle_frame);
+  // The screen has not settled: another frame, with no input, should follow.
+  bool wants_settle_frame() const { return settle_.wants_frame(); }
+  // What the last frame drew, what it asked of the window and what the toolkit has set up for the
+  // next frame (a window that is sized while hidden, a popup that opens), as one fingerprint.
+  std::uint64_t frame_fingerprint() const { return fingerprint_; }
   // The cursor the frame asked for (after end_frame).
   Cursor frame_cursor() const { return frame_cursor_; }
   // This frame paints every pixel of the window opaquely (the overlay's picture): the renderer need not
@@ -151,6 +160,9 @@ class GuiHost {
   Cursor frame_cursor_ = Cursor::Default;
   bool window_covered_ = false;
   std::uint64_t frame_number_ = 0;
+  FrameHash frame_hash_;  // of the frame being finished: its draw data, cursor and toolkit state
+  std::uint64_t fingerprint_ = 0;
+  FrameSettle settle_;
   struct DragEntry {
     DragSignals signals;
     std::uint64_t last_frame = 0;

@@ -13,6 +13,12 @@
 // Events are in points. They pass through the same per-frame split as the native window's: a frame never
 // takes a second change of one button or key, nor a move after a button change; what it leaves stays
 // queued for the next run_frame.
+//
+// run_frame draws exactly the one frame asked for. settle draws what the native window draws on its own
+// once the input has stopped: the frames for input still queued and for repaint requests, then
+// input-free frames by the shared frame rule (frame_settle.hpp) until two successive frames draw the same:
+//   runner.run_frame({release}, body);
+//   const int extra = runner.settle(body);   // 0 when the release's frame already showed everything
 #include <functional>
 #include <vector>
 
@@ -28,10 +34,17 @@ class HeadlessRunner {
     height_ = height;
   }
   void run_frame(std::vector<InputEvent> events, const std::function<void(GuiHost&)>& body);
+  // The frames the native window would draw with no further input: those for input still queued, for a
+  // repaint asked for at once (delayed ones are left to the caller) and for the frame rule. The number
+  // of input-free ones.
+  int settle(const std::function<void(GuiHost&)>& body);
+  static constexpr int MAX_SETTLE_CALL_FRAMES = 600;
   // Events handed in but not yet taken by a frame.
   bool has_pending_input() const { return host_.has_pending_input(); }
 
  private:
+  void draw_frame(const std::function<void(GuiHost&)>& body, bool settle_frame);
+
   GuiHost host_;
   float width_;
   float height_;

@@ -12,7 +12,9 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_win32.h>
@@ -28,6 +30,10 @@ namespace {
 constexpr UINT WM_HOST_WAKE = WM_APP + 0x3A1;
 
 using Clock = std::chrono::steady_clock;
+
+// A frame that only the frame rule asks for gives way to input for this long: while the pointer moves,
+// the input's own frames come instead and none is added.
+constexpr auto SETTLE_YIELD = std::chrono::microseconds(16667);
 
 template <class... F>
 struct Overloaded : F... {
@@ -251,6 +257,11 @@ LRESULT handle_message(WindowState& s, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
       s.needs_frame = true;
       draw_during_size_move(s);
       return 0;
+    case WM_SHOWWINDOW:
+      // A window shown again (after a dialog, or from hidden) gets a frame of its own: what it drew while
+      // hidden may never have reached the screen.
+      if (wp) s.needs_frame = true;
+      return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_ERASEBKGND:
       return 1;
     case WM_CLOSE:
@@ -432,12 +443,19 @@ class Session {
     take_window_input();
     const auto now = Clock::now();
     const bool repaint = host_.context().take_repaint_due(now);
-    if (!(repaint || first_frame_ || state_.needs_frame || state_.close_pending || host_.has_pending_input())) {
-      wait_for_something();
-      return true;
+    if (repaint || first_frame_ || state_.needs_frame || state_.close_pending || host_.has_pending_input()) {
+      frame(app, now, false);
+      return open_;
     }
-    frame(app, now);
-    return open_;
+    // Nothing asked for a frame; the screen may still be one frame behind what was drawn (frame_settle.hpp).
+    // A hidden or minimised window shows nothing: it gets its frame when it is shown again.
+    const bool settling = host_.wants_settle_frame() && IsWindowVisible(hwnd_) && !IsIconic(hwnd_);
+    if (settling && now >= last_frame_end_ + SETTLE_YIELD) {
+      frame(app, now, true);
+      return open_;
+    }
+    wait_for_something(settling ? std::optional(last_frame_end_ + SETTLE_YIELD) : std::nullopt);
+    return true;
   }
 
   // A frame from inside the system's size-move loop.
@@ -445,7 +463,7 @@ class Session {
     if (!open_ || first_frame_) return;
     take_window_input();
     (void)host_.context().take_repaint_due(Clock::now());
-    frame(app, Clock::now());
+    frame(app, Clock::now(), false);
   }
 
  private:
@@ -456,16 +474,20 @@ class Session {
     state_.dropped.clear();
   }
 
-  void wait_for_something() {
+  // Blocks until a message comes, the next delayed repaint is due or `settle_at` has come.
+  void wait_for_something(std::optional<Clock::time_point> settle_at) {
     DWORD timeout = INFINITE;
-    if (const auto at = host_.context().next_repaint_time()) {
+    std::optional<Clock::time_point> at = host_.context().next_repaint_time();
+    if (settle_at && (!at || *settle_at < *at)) at = settle_at;
+    if (at) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(*at - Clock::now()).count();
       timeout = static_cast<DWORD>(std::clamp<long long>(left, 0, 0x7FFFFFFF));
     }
     MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   }
 
-  void frame(App& app, Clock::time_point now) {
+  // `settle_frame`: only the frame rule asked for it.
+  void frame(App& app, Clock::time_point now, bool settle_frame) {
     struct InFrame {
       bool& flag;
       explicit InFrame(bool& f) : flag(f) { flag = true; }
@@ -505,13 +527,14 @@ class Session {
     if (!host_.window_covered()) glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(draw);
     SwapBuffers(gl_.dc());
-    host_.after_frame();
+    const std::vector<ViewportCommand> commands = host_.after_frame(settle_frame);
 
     update_cursor(host_.frame_cursor());
-    const bool cancelled = apply_commands();
+    const bool cancelled = apply_commands(commands);
     if (first_frame_ && !visibility_commanded_) ShowWindow(hwnd_, SW_SHOW);
     first_frame_ = false;
     if (close_requested && !cancelled) open_ = false;
+    last_frame_end_ = Clock::now();
   }
 
   void update_cursor(Cursor cursor) {
@@ -527,10 +550,10 @@ class Session {
     }
   }
 
-  // Applies the queued viewport commands in order; true when a CancelClose was among them.
-  bool apply_commands() {
+  // Applies the frame's viewport commands in order; true when a CancelClose was among them.
+  bool apply_commands(const std::vector<ViewportCommand>& commands) {
     bool cancelled = false;
-    for (const ViewportCommand& command : host_.context().take_viewport_commands()) {
+    for (const ViewportCommand& command : commands) {
       std::visit(Overloaded{
                      [&](const viewport::Visible& v) {
                        ShowWindow(hwnd_, v.visible ? SW_SHOW : SW_HIDE);
@@ -599,6 +622,7 @@ class Session {
   GuiHost& host_;
   Clock::time_point start_ = Clock::now();
   double last_time_ = 0.0;
+  Clock::time_point last_frame_end_;
   bool first_frame_ = true;
   bool device_ready_ = false;
   bool visibility_commanded_ = false;

@@ -2,10 +2,13 @@
 // The native window of the GUI: a Win32 window with a WGL OpenGL context, Dear ImGui's Win32 and OpenGL3
 // backends, and an event loop that sleeps while idle.
 //
-// The loop draws a frame only for input, a repaint request (GuiContext::request_repaint from any thread,
-// which posts a message to the window), or a delayed repaint that has come due; otherwise it blocks in
-// MsgWaitForMultipleObjectsEx. Each frame it calls the app's frame_logic, then frame_ui, draws, and then
-// applies the viewport commands sent so far, oldest first:
+// The loop draws a frame for input, a repaint request (GuiContext::request_repaint from any thread,
+// which posts a message to the window), a delayed repaint that has come due, or the window being shown,
+// sized or painted. After such a frame it draws on with no input while the last frame drew differently
+// from the one before (the frame rule of frame_settle.hpp, shared with the headless runner; each of
+// those frames waits a frame's time for input first, and a hidden window draws none). Otherwise it
+// blocks in MsgWaitForMultipleObjectsEx. Each frame it calls the app's frame_logic, then frame_ui,
+// draws, and then applies the viewport commands sent so far, oldest first:
 //   PixelsPerPoint  the GUI scale for the next frame (and for the position and size commands after it)
 //   Decorations     caption and frame on, or a borderless popup; the client area keeps its place and size
 //   AlwaysOnTop     topmost or the normal level

@@ -108,6 +108,57 @@ TEST(NativeWindow, IdleLoopSleepsAndWakesForDelayedAndCrossThreadRepaints) {
   EXPECT_LT(frames.size(), 40u);
 }
 
+// After a click whose result a widget shows only in the next frame, the loop draws that frame and one
+// more without any input, then nothing; a frame that changes every time stops at the frame rule's bound.
+TEST(NativeWindow, AClicksLateResultIsDrawnWithoutInputAndThenTheLoopRests) {
+  struct Run {
+    bool changing;  // draws its frame number: never settles
+    std::vector<Clock::time_point> frames;
+    bool clicked = false;
+    bool shown_before_close = false;
+    Clock::time_point clicked_at;
+  };
+  for (bool changing : {false, true}) {
+    Run run{changing, {}};
+    std::atomic<bool> closing = false;
+    std::thread closer;
+    auto result = run_script(small_window(), [&](GuiHost& host, int frame) {
+      run.frames.push_back(Clock::now());
+      if (run.changing) ImGui::Text("%d", frame);
+      if (run.clicked) {
+        ImGui::TextUnformatted("clicked");
+        if (!closing) run.shown_before_close = true;
+      }
+      if (interact("area", host.screen_rect()).clicked && !run.clicked) {
+        run.clicked = true;
+        run.clicked_at = Clock::now();
+        closer = std::thread([&closing, context = host.shared_context()] {
+          std::this_thread::sleep_for(1500ms);
+          closing = true;
+          context->send_viewport_command(viewport::Close{});
+        });
+      }
+      if (frame == 1) {
+        PostMessageW(test_window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 60));
+        PostMessageW(test_window(), WM_LBUTTONUP, 0, MAKELPARAM(60, 60));
+      }
+    });
+    if (closer.joinable()) closer.join();
+    ASSERT_TRUE(result) << result.error();
+    ASSERT_TRUE(run.clicked) << changing;
+    EXPECT_TRUE(run.shown_before_close) << changing;
+    const auto after_click = std::count_if(run.frames.begin(), run.frames.end(), [&](auto t) { return t > run.clicked_at; });
+    EXPECT_GE(after_click, 2) << changing;  // the result, and the frame that found nothing new
+    // At most the rule's bound, plus the close's frame and a frame or two the window's own messages ask
+    // for (a paint, the pointer leaving).
+    EXPECT_LE(after_click, FrameSettle::MAX_SETTLE_FRAMES + 3) << changing;
+    const auto late = std::count_if(run.frames.begin(), run.frames.end(), [&](auto t) {
+      return t > run.clicked_at + 700ms && t < run.clicked_at + 1500ms;
+    });
+    EXPECT_EQ(late, 0) << changing;  // resting, with no timer of its own
+  }
+}
+
 RECT client_screen_rect(HWND hwnd) {
   RECT r{};
   GetClientRect(hwnd, &r);

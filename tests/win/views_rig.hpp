@@ -103,17 +103,13 @@ class Rig {
   // One frame, at `now` for the autosave (the creator's app object reads the clock itself).
   void frame(std::vector<InputEvent> events = {},
              std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
-    runner_.run_frame(std::move(events), [&](GuiHost& h) {
-      if (worker_) {
-        worker_->frame_logic(h);
-        worker_->frame_ui(h);
-        return;
-      }
-      frame_logic(*app_, h.shared_context(), h.input(), now);
-      root_view(*app_, h);
-      after_first_frame(*app_, h.shared_context());
-    });
+    runner_.run_frame(std::move(events), body(now));
     while (runner_.has_pending_input()) frame({}, now);
+  }
+  // The pointer kept still after the last input: the frames the window draws by itself until two
+  // successive ones draw the same (the host's frame rule). How many it drew.
+  int still(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
+    return runner_.settle(body(now));
   }
 
   // The texts one view draws, one line per row: the view alone in a window tall enough for all of it,
@@ -213,6 +209,19 @@ class Rig {
   }
 
  private:
+  std::function<void(GuiHost&)> body(std::chrono::steady_clock::time_point now) {
+    return [this, now](GuiHost& h) {
+      if (worker_) {
+        worker_->frame_logic(h);
+        worker_->frame_ui(h);
+        return;
+      }
+      frame_logic(*app_, h.shared_context(), h.input(), now);
+      root_view(*app_, h);
+      after_first_frame(*app_, h.shared_context());
+    };
+  }
+
   TempDir temp_;
   ScopedEnv local_;
   ScopedArgs args_;
