@@ -43,9 +43,9 @@ for log in "$root/host-ctest.log" "$root/win-ctest.log"; do
     total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
     f=$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")
     # ctest counts a skipped test among the passed ones; here it is a skip.
-    s=$(grep -cE '^ *[0-9]+ - .* \(Skipped\)$' "$log")
+    s=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log")
     passed=$((passed + total - f - s)); failed=$((failed + f)); skipped=$((skipped + s))
-    grep -E '^ *[0-9]+ - .* \(Skipped\)$' "$log" | sed -E 's/^ *[0-9]+ - (.*) \(Skipped\)$/skipped: \1/'
+    grep -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" | sed -E 's/^[[:space:]]*[0-9]+ - (.*) \(Skipped\)$/skipped: \1/'
   else
     status=1
   fi
