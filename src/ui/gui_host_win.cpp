@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include "main/stop.hpp"
+#include "ui/overloaded.hpp"
 #include "ui/theme.hpp"
 
 namespace {
@@ -125,13 +126,6 @@ void add_toolkit_state(FrameHash& h, const ImGuiContext& g) {
   h.add(g.ActiveId);
   h.add(g.HoveredId);
 }
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 void add_command(FrameHash& h, const ViewportCommand& command) {
   h.add(command.index());

@@ -22,6 +22,7 @@
 #include "main/stop.hpp"
 #include "native/handles_win.hpp"
 #include "native/text_win.hpp"
+#include "ui/overloaded.hpp"
 #include "ui/theme.hpp"
 
 namespace {
@@ -34,13 +35,6 @@ using Clock = std::chrono::steady_clock;
 // A frame that only the frame rule asks for gives way to input for this long: while the pointer moves,
 // the input's own frames come instead and none is added.
 constexpr auto SETTLE_YIELD = std::chrono::microseconds(16667);
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 DWORD window_style(bool decorated) {
   return (decorated ? WS_OVERLAPPEDWINDOW : WS_POPUP) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
