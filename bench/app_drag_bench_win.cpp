@@ -22,7 +22,9 @@
 #include "draw/draw_annotation.hpp"
 #include "service/logo_win.hpp"
 #include "ui/native_window_win.hpp"
+#include "ui/renderer_win.hpp"
 #include "ui/root_view_win.hpp"
+#include "ui/textures_win.hpp"
 
 namespace {
 
@@ -269,6 +271,11 @@ int main() {
     report("whole-picture preview (copy and draw), the first frame of a drag", copy_draw);
   }
 
+  // Windows' own software OpenGL, for the run under Mesa's 1.1 stand-in: textures of at most 1024 a side,
+  // powers of two, GL_CLAMP (Mesa itself cannot lower its limit).
+  const char* software = std::getenv("TK_BENCH_SOFTWARE_TEXTURES");
+  if (software && *software == '1') override_gl_texture_limits(TextureLimits{1024, false, false});
+
   WindowOptions options;
   options.title = "Tilmo Kesp";
   options.inner_size = {float(w), float(h)};
@@ -280,5 +287,8 @@ int main() {
     std::fprintf(stderr, "window: %s\n", result.error().c_str());
     return 1;
   }
+  const std::optional<RendererKind> kind = last_renderer_kind();
+  std::fprintf(stderr, "renderer: %s\n",
+               !kind ? "none" : *kind == RendererKind::OpenGl3 ? "OpenGL 3" : "fixed-function");
   return 0;
 }

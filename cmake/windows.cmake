@@ -9,12 +9,14 @@ target_compile_definitions(tk_core PUBLIC ${TK_DEFINES} UNICODE _UNICODE WIN32_L
                            _WIN32_WINNT=0x0A00 WINVER=0x0A00 STBIW_WINDOWS_UTF8 STBI_WINDOWS_UTF8)
 tk_warnings(tk_core)
 
-# Dear ImGui with its Win32 and OpenGL3 backends, from Debian's source package.
+# Dear ImGui with its Win32 backend and both OpenGL backends (OpenGL 3, and the fixed-function one for older
+# contexts), from Debian's source package.
 if(EXISTS ${TK_IMGUI_DIR}/imgui.h)
   add_library(imgui STATIC
     ${TK_IMGUI_DIR}/imgui.cpp ${TK_IMGUI_DIR}/imgui_draw.cpp ${TK_IMGUI_DIR}/imgui_tables.cpp
     ${TK_IMGUI_DIR}/imgui_widgets.cpp ${TK_IMGUI_DIR}/imgui_demo.cpp
-    ${TK_IMGUI_DIR}/backends/imgui_impl_win32.cpp ${TK_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp)
+    ${TK_IMGUI_DIR}/backends/imgui_impl_win32.cpp ${TK_IMGUI_DIR}/backends/imgui_impl_opengl3.cpp
+    ${TK_IMGUI_DIR}/backends/imgui_impl_opengl2.cpp)
   target_include_directories(imgui SYSTEM PUBLIC ${TK_IMGUI_DIR} ${TK_IMGUI_DIR}/backends)
   target_compile_definitions(imgui PUBLIC UNICODE _UNICODE NOMINMAX)
   target_link_libraries(imgui PUBLIC opengl32 gdi32 dwmapi imm32)

@@ -114,6 +114,44 @@ for size in 1920x1080 3840x2160; do
   kill "$xvfb" >/dev/null 2>&1; xvfb=
 done
 
+# The overlay drag frame under the fixed-function renderer (Mesa's OpenGL 1.1 stand-in, with the texture
+# limits of Windows' own software OpenGL) beside the main renderer's, both in this run at 1920x1080.
+old_driver_drag() {
+  local b=$root/win/app_drag_bench_win.exe size=1920x1080
+  [ -f "$b" ] || { echo "no $b" >&2; return 1; }
+  start_display "$size" || return 1
+  export WINEPREFIX=$tmp/prefix-old-driver
+  wineboot -i >/dev/null 2>&1; wineserver -w
+  hold_session
+  local rc=0
+  TK_BENCH_SIZE=$size timeout 900 wine "$b" >/dev/null 2>"$results/drag-main-renderer.err" || rc=1
+  MESA_GL_VERSION_OVERRIDE=1.1 TK_BENCH_SOFTWARE_TEXTURES=1 TK_BENCH_SIZE=$size timeout 900 wine "$b" \
+    >/dev/null 2>"$results/drag-fixed-function.err" || rc=1
+  wineserver -k >/dev/null 2>&1
+  exec {hold_fd}>&-
+  kill "$xvfb" >/dev/null 2>&1; xvfb=
+  echo "== overlay drag frame, fixed-function renderer (OpenGL 1.1 stand-in) beside the main one, $size" >&2
+  python3 - "$results/drag-main-renderer.err" "$results/drag-fixed-function.err" <<'PY' >&2 || rc=1
+import re, sys
+def frames(path):
+    text = open(path, errors="replace").read()
+    kind = re.search(r"^renderer: (.*)$", text, re.M)
+    found = {m.group(1): float(m.group(2)) for m in
+             re.finditer(r"^overlay \d+x\d+, rectangle drag frame (.*?): mean [\d.]+ ms, median ([\d.]+)", text, re.M)}
+    return (kind.group(1) if kind else "?"), found
+main_kind, main = frames(sys.argv[1])
+old_kind, old = frames(sys.argv[2])
+print(f"renderers: {main_kind} / {old_kind}")
+if not main or not old:
+    sys.exit("no drag frames reported")
+for name, median in main.items():
+    if name in old:
+        print(f"  drag frame {name}: median {median:.1f} ms / {old[name]:.1f} ms = {old[name] / median:.2f} x the main renderer's")
+PY
+  return $rc
+}
+step "overlay drag under the OpenGL 1.1 stand-in" old_driver_drag
+
 echo
 step "summary (bench/bench_summary.py)" python3 "$top/bench/bench_summary.py" "$results"
 if [ ${#failed[@]} -ne 0 ]; then

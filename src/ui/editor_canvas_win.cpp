@@ -20,7 +20,10 @@ constexpr float CROP_FRAME_WIDTH = 2.0f;
 void draw_picture(ImDrawList* draw, const PictureTexture& texture, ImVec2 p0, ImVec2 p1, ImVec2 uv0, ImVec2 uv1,
                   ImU32 tint) {
   const std::vector<TextureTile> tiles = texture.tiles();
-  if (tiles.size() <= 1) {
+  // One texture of the picture's own size takes the coordinates as they are; tiles, and a picture in the
+  // corner of a larger texture, get their own.
+  if (tiles.empty() || (tiles.size() == 1 && tiles[0].full_width() == tiles[0].texture_width &&
+                        tiles[0].full_height() == tiles[0].texture_height)) {
     draw->AddImage(reinterpret_cast<ImTextureID>(texture.id()), p0, p1, uv0, uv1, tint);
     return;
   }

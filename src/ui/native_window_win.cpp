@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <windowsx.h>
 #include <shellapi.h>
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,13 +15,11 @@
 #include <system_error>
 #include <vector>
 
-#include <imgui_impl_opengl3.h>
-#include <imgui_impl_win32.h>
-
 #include "main/stop.hpp"
 #include "native/handles_win.hpp"
 #include "native/text_win.hpp"
 #include "ui/overloaded.hpp"
+#include "ui/renderer_win.hpp"
 #include "ui/theme.hpp"
 
 namespace {
@@ -355,76 +352,14 @@ class WindowClass {
   DWORD error_ = 0;
 };
 
-class GlContext {
- public:
-  explicit GlContext(HWND hwnd) : dc_(GetDC(hwnd)) {
-    if (!dc_) return;
-    PIXELFORMATDESCRIPTOR pfd{};
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 32;
-    pfd.cAlphaBits = 8;
-    pfd.iLayerType = PFD_MAIN_PLANE;
-    const int format = ChoosePixelFormat(dc_, &pfd);
-    if (format == 0 || !SetPixelFormat(dc_, format, &pfd)) {
-      error_ = GetLastError();
-      return;
-    }
-    rc_ = wglCreateContext(dc_);
-    if (!rc_ || !wglMakeCurrent(dc_, rc_)) {
-      error_ = GetLastError();
-      return;
-    }
-    current_ = true;
-  }
-  ~GlContext() {
-    if (current_) wglMakeCurrent(nullptr, nullptr);
-    if (rc_) wglDeleteContext(rc_);
-    // The DC belongs to the class (CS_OWNDC) and goes with the window.
-  }
-  GlContext(const GlContext&) = delete;
-  GlContext& operator=(const GlContext&) = delete;
-  bool ok() const { return current_; }
-  DWORD error() const { return error_; }
-  HDC dc() const { return dc_; }
-
- private:
-  HDC dc_ = nullptr;
-  HGLRC rc_ = nullptr;
-  bool current_ = false;
-  DWORD error_ = 0;
-};
-
-// ImGui's two backends for one window, shut down in reverse order.
-class Backends {
- public:
-  explicit Backends(HWND hwnd) {
-    win32_ = ImGui_ImplWin32_Init(hwnd);
-    if (win32_) gl_ = ImGui_ImplOpenGL3_Init(nullptr);
-  }
-  ~Backends() {
-    if (gl_) ImGui_ImplOpenGL3_Shutdown();
-    if (win32_) ImGui_ImplWin32_Shutdown();
-  }
-  Backends(const Backends&) = delete;
-  Backends& operator=(const Backends&) = delete;
-  bool ok() const { return win32_ && gl_; }
-
- private:
-  bool win32_ = false;
-  bool gl_ = false;
-};
-
 std::string with_reason(const std::string& text, DWORD error) {
   return error ? text + ": " + system_error_text(error) : text;
 }
 
 class Session {
  public:
-  Session(WindowState& state, HWND hwnd, GlContext& gl, GuiHost& host)
-      : state_(state), hwnd_(hwnd), gl_(gl), host_(host) {}
+  Session(WindowState& state, HWND hwnd, Renderer& renderer, GuiHost& host)
+      : state_(state), hwnd_(hwnd), renderer_(renderer), host_(host) {}
 
   // One pass of the loop; false once the window has closed.
   bool step(App& app) {
@@ -491,10 +426,7 @@ class Session {
     const bool close_requested = std::exchange(state_.close_pending, false);
     RECT client{};
     GetClientRect(hwnd_, &client);
-    if (host_.prepare_fonts() && device_ready_) {
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
-    }
+    if (host_.prepare_fonts() && device_ready_) renderer_.recreate_fonts_texture();
     const double time = std::chrono::duration<double>(now - start_).count();
     GuiHost::FrameSetup setup;
     setup.width_px = static_cast<float>(client.right - client.left);
@@ -504,23 +436,17 @@ class Session {
     setup.focused = state_.focused;
     setup.close_requested = close_requested;
     last_time_ = time;
-    host_.begin_frame(setup, [] {
-      ImGui_ImplOpenGL3_NewFrame();
-      ImGui_ImplWin32_NewFrame();
-    });
+    host_.begin_frame(setup, [this] { renderer_.new_frame(); });
     device_ready_ = true;
     app.frame_logic(host_);
     app.frame_ui(host_);
     ImDrawData* draw = host_.end_frame();
 
-    glViewport(0, 0, client.right - client.left, client.bottom - client.top);
-    const RgbaColor clear = theme::panel_fill;
-    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1.0f);
     // A frame that covers the whole window needs no clear: under a software renderer that is one
     // full-screen pass saved.
-    if (!host_.window_covered()) glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(draw);
-    SwapBuffers(gl_.dc());
+    renderer_.render(draw, client.right - client.left, client.bottom - client.top, !host_.window_covered(),
+                     theme::panel_fill);
+    renderer_.present();
     const std::vector<ViewportCommand> commands = host_.after_frame(settle_frame);
 
     update_cursor(host_.frame_cursor());
@@ -612,7 +538,7 @@ class Session {
 
   WindowState& state_;
   HWND hwnd_;
-  GlContext& gl_;
+  Renderer& renderer_;
   GuiHost& host_;
   Clock::time_point start_ = Clock::now();
   double last_time_ = 0.0;
@@ -694,17 +620,17 @@ std::expected<void, std::string> run_native(const std::string& app_name, const W
   if (!gl.ok()) return std::unexpected(with_reason("OpenGL bağlamı oluşturulamadı", gl.error()));
 
   auto context = std::make_shared<GuiContext>();
-  GuiHost host(context, make_gl_texture_backend(), false);
+  GuiHost host(context, make_gl_texture_backend(gl.texture_limits()), false);
   host.set_pixels_per_point(state.ppp);
-  Backends backends(hwnd);
-  if (!backends.ok()) return std::unexpected(std::string("OpenGL çizici başlatılamadı"));
+  Renderer renderer(hwnd, gl);
+  if (!renderer.ok()) return std::unexpected(std::string("OpenGL çizici başlatılamadı"));
   context->set_waker([hwnd] { PostMessageW(hwnd, WM_HOST_WAKE, 0, 0); });
   struct WakerGuard {
     GuiContext& context;
     ~WakerGuard() { context.set_waker({}); }
   } waker_guard{*context};
 
-  Session session(state, hwnd, gl, host);
+  Session session(state, hwnd, renderer, host);
   {
     std::unique_ptr<App> app = create_app(host);
     check(app != nullptr, "no app");

@@ -1,6 +1,6 @@
 #pragma once
-// The native window of the GUI: a Win32 window with a WGL OpenGL context, Dear ImGui's Win32 and OpenGL3
-// backends, and an event loop that sleeps while idle.
+// The native window of the GUI: a Win32 window drawn by the OpenGL renderer of renderer_win.hpp, and an
+// event loop that sleeps while idle.
 //
 // The loop draws a frame for input, a repaint request (GuiContext::request_repaint from any thread,
 // which posts a message to the window), a delayed repaint that has come due, or the window being shown,

@@ -11,7 +11,7 @@ struct Span {
 
 std::vector<Span> spans(std::uint32_t length, std::uint32_t max_side) {
   // Two pixels of overlap and one of its own: an inner tile is never thinner than one pixel.
-  max_side = std::clamp<std::uint32_t>(max_side, 3, MAX_TILE_SIDE);
+  max_side = std::max<std::uint32_t>(max_side, 3);
   if (length <= max_side) return {{0, length, 0, length}};
   std::vector<Span> out;
   std::uint32_t start = 0;
@@ -27,15 +27,41 @@ std::vector<Span> spans(std::uint32_t length, std::uint32_t max_side) {
   }
 }
 
+std::uint32_t power_of_two_within(std::uint32_t n) {
+  std::uint32_t p = 1;
+  while (p <= n / 2) p *= 2;
+  return p;
+}
+
 }  // namespace
 
-std::vector<TextureTile> texture_tiles(std::uint32_t width, std::uint32_t height, std::uint32_t max_side) {
+std::uint32_t power_of_two_above(std::uint32_t n) {
+  std::uint32_t p = 1;
+  while (p < n && p < 0x80000000u) p *= 2;
+  return p;
+}
+
+std::uint32_t tile_side(const TextureLimits& limits) {
+  const std::uint32_t side = std::clamp<std::uint32_t>(limits.max_side, 4, MAX_TILE_SIDE);
+  return limits.npot ? side : power_of_two_within(side);
+}
+
+std::vector<TextureTile> texture_tiles(std::uint32_t width, std::uint32_t height, std::uint32_t max_side,
+                                       bool power_of_two) {
+  // Power-of-two textures need a side that is one; four keeps an inner tile a pixel of its own.
+  if (power_of_two) max_side = power_of_two_within(std::max<std::uint32_t>(max_side, 4));
   std::vector<TextureTile> tiles;
   const std::vector<Span> columns = spans(width, max_side);
   for (const Span& row : spans(height, max_side))
-    for (const Span& column : columns)
-      tiles.push_back({0, column.start, row.start, column.length, row.length, column.texture_start,
-                       row.texture_start, column.texture_length, row.texture_length});
+    for (const Span& column : columns) {
+      TextureTile t{0, column.start, row.start, column.length, row.length, column.texture_start,
+                    row.texture_start, column.texture_length, row.texture_length};
+      if (power_of_two) {
+        t.storage_width = power_of_two_above(t.texture_width);
+        t.storage_height = power_of_two_above(t.texture_height);
+      }
+      tiles.push_back(t);
+    }
   return tiles;
 }
 
@@ -53,7 +79,8 @@ std::vector<TileQuad> tile_quads(const std::vector<TextureTile>& tiles, std::uin
     const float c = std::max(uv.y0 * h, float(t.y)), d = std::min(uv.y1 * h, float(t.y + t.height));
     if (!(b > a) || !(d > c)) continue;
     const float tx = float(t.texture_x), ty = float(t.texture_y);
-    const float tw = float(t.texture_width), th = float(t.texture_height);
+    // The tile's pixels fill the top-left corner of its texture.
+    const float tw = float(t.full_width()), th = float(t.full_height());
     quads.push_back({t.id,
                      {screen_x(a / w), screen_y(c / h), screen_x(b / w), screen_y(d / h)},
                      {(a - tx) / tw, (c - ty) / th, (b - tx) / tw, (d - ty) / th}});

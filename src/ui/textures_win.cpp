@@ -4,11 +4,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <atomic>
-
-#ifndef GL_CLAMP_TO_EDGE
-#define GL_CLAMP_TO_EDGE 0x812F
-#endif
+#include <mutex>
+#include <unordered_set>
 
 struct TextureHandle::Texture {
   std::shared_ptr<TextureStore> store;
@@ -34,17 +31,21 @@ bool TextureHandle::uploaded() const { return texture_->uploaded; }
 void TextureHandle::set(const RgbaBuffer& picture) {
   Texture& t = *texture_;
   TextureBackend* backend = t.store->backend_.get();
-  const bool same_size = !t.tiles.empty() && picture.width == t.width && picture.height == t.height;
+  // Laid out afresh each time: the driver's limits may have changed since (a test's stand-in), and a
+  // tile the driver refused is then made within the new ones.
   std::vector<TextureTile> layout =
-      same_size ? t.tiles : texture_tiles(picture.width, picture.height, backend ? backend->max_side() : MAX_TILE_SIDE);
+      texture_tiles(picture.width, picture.height, backend ? backend->max_side() : MAX_TILE_SIDE,
+                    backend && backend->power_of_two());
   // Textures are kept where the layout keeps a tile; the rest are made or let go.
   bool uploaded = true;
   for (std::size_t i = 0; i < layout.size(); ++i) {
     TextureTile& tile = layout[i];
     if (i < t.tiles.size()) {
       tile.id = t.tiles[i].id;
-      const bool tile_same =
-          t.tiles[i].texture_width == tile.texture_width && t.tiles[i].texture_height == tile.texture_height;
+      const bool tile_same = t.tiles[i].full_width() == tile.full_width() &&
+                             t.tiles[i].full_height() == tile.full_height() &&
+                             t.tiles[i].texture_width == tile.texture_width &&
+                             t.tiles[i].texture_height == tile.texture_height;
       if (backend)
         uploaded = backend->replace(picture, tile, tile.texture_y, tile.texture_y + tile.texture_height, tile_same) &&
                    uploaded;
@@ -107,74 +108,110 @@ void TextureStore::shut_down() {
 
 namespace {
 
-std::atomic<std::uint32_t> gl_side_limit = 0;
+#ifndef GL_CLAMP_TO_EDGE
+#define GL_CLAMP_TO_EDGE 0x812F
+#endif
+
+std::mutex override_mutex;
+std::optional<TextureLimits> limits_override;
 
 class GlTextures final : public TextureBackend {
  public:
-  GlTextures() {
-    GLint limit = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
-    // A context that names no limit gets the smallest one OpenGL guarantees.
-    max_side_ = limit > 0 ? std::uint32_t(limit) : 1024;
-  }
+  explicit GlTextures(const TextureLimits& limits) : context_limits_(limits) {}
   std::uint32_t max_side() const override {
-    const std::uint32_t limit = gl_side_limit;
-    return limit > 0 ? std::min(limit, max_side_) : max_side_;
+    if (const std::optional<TextureLimits> o = gl_texture_limits_override())
+      return o->npot ? o->max_side : tile_side({o->max_side, false, o->clamp_to_edge});
+    return tile_side(context_limits_);
   }
+  bool power_of_two() const override { return !limits().npot; }
   Created create(const RgbaBuffer& picture, const TextureTile& tile) override {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
+    const GLint wrap = limits().clamp_to_edge ? GL_CLAMP_TO_EDGE : GL_CLAMP;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const bool uploaded = upload(picture, tile, tile.texture_y, tile.texture_y + tile.texture_height, false);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    const bool uploaded = upload(name, picture, tile, tile.texture_y, tile.texture_y + tile.texture_height, false);
     return {name, uploaded};
   }
   bool replace(const RgbaBuffer& picture, const TextureTile& tile, std::uint32_t top, std::uint32_t bottom,
                bool same_size) override {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(tile.id));
-    const bool uploaded = upload(picture, tile, top, bottom, same_size);
+    const auto name = static_cast<GLuint>(tile.id);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const bool uploaded = upload(name, picture, tile, top, bottom, same_size);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     return uploaded;
   }
   void destroy(std::uintptr_t id) override {
     const auto name = static_cast<GLuint>(id);
+    failed_.erase(name);
     glDeleteTextures(1, &name);
   }
 
  private:
+  TextureLimits limits() const { return gl_texture_limits_override().value_or(context_limits_); }
+
   // Rows top .. bottom - 1 of the tile texture's columns, read in place from the whole picture. False
   // when OpenGL reports an error for it (out of memory above all): the texture then shows nothing.
-  static bool upload(const RgbaBuffer& picture, const TextureTile& tile, std::uint32_t top, std::uint32_t bottom,
-                     bool same_size) {
+  bool upload(GLuint name, const RgbaBuffer& picture, const TextureTile& tile, std::uint32_t top, std::uint32_t bottom,
+              bool same_size) {
+    // A texture whose last upload failed may have no storage at all, and OpenGL refuses a sub-image of
+    // it: it is allocated again, from every row of its tile.
+    if (failed_.contains(name)) {
+      same_size = false;
+      top = tile.texture_y;
+      bottom = tile.texture_y + tile.texture_height;
+    }
     // Errors of earlier calls are not this upload's; the count is bounded because a lost context may
     // keep reporting one.
     for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(picture.width));
-    const auto w = static_cast<GLsizei>(tile.texture_width);
-    const void* data = picture.pixels.empty() ? nullptr : picture.at(tile.texture_x, top);
-    if (same_size)
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(top - tile.texture_y), w, GLsizei(bottom - top), GL_RGBA,
-                      GL_UNSIGNED_BYTE, data);
-    else
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, static_cast<GLsizei>(tile.texture_height), 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, data);
+    const std::uint32_t tw = tile.texture_width, th = tile.texture_height;
+    const std::uint32_t sw = tile.full_width(), sh = tile.full_height();
+    const bool padded = sw != tw || sh != th;
+    const auto pixels = [&](std::uint32_t x, std::uint32_t y) -> const void* {
+      return picture.pixels.empty() ? nullptr : picture.at(x, y);
+    };
+    const auto sub = [&](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h, const void* data) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, GLint(x), GLint(y), GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, data);
+    };
+    if (!same_size) {
+      // A padded texture is made empty and filled below; the pixels of one that is not go in with it.
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(sw), GLsizei(sh), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   padded ? nullptr : pixels(tile.texture_x, top));
+    }
+    if ((same_size || padded) && bottom > top && tw > 0)
+      sub(0, top - tile.texture_y, tw, bottom - top, pixels(tile.texture_x, top));
+    if (padded && bottom > top && tw > 0 && th > 0) {
+      // The column and row after the tile repeat its edge, so that the filter there blends the edge with
+      // itself as clamping to the edge of a texture of the tile's own size would.
+      const std::uint32_t last_x = tile.texture_x + tw - 1, last_y = tile.texture_y + th - 1;
+      if (sw > tw) sub(tw, top - tile.texture_y, 1, bottom - top, pixels(last_x, top));
+      if (sh > th && bottom == tile.texture_y + th) {
+        sub(0, th, tw, 1, pixels(tile.texture_x, last_y));
+        if (sw > tw) sub(tw, th, 1, 1, pixels(last_x, last_y));
+      }
+    }
     const bool uploaded = glGetError() == GL_NO_ERROR;
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (uploaded)
+      failed_.erase(name);
+    else
+      failed_.insert(name);
     return uploaded;
   }
-  std::uint32_t max_side_ = 0;
+  TextureLimits context_limits_;
+  std::unordered_set<GLuint> failed_;
 };
-
 class NullTextures final : public TextureBackend {
  public:
-  explicit NullTextures(std::uint32_t max_side) : max_side_(max_side) {}
+  explicit NullTextures(std::uint32_t max_side) : max_side_(std::min(max_side, MAX_TILE_SIDE)) {}
   std::uint32_t max_side() const override { return max_side_; }
   Created create(const RgbaBuffer&, const TextureTile&) override { return {++next_, true}; }
   bool replace(const RgbaBuffer&, const TextureTile&, std::uint32_t, std::uint32_t, bool) override { return true; }
@@ -187,9 +224,19 @@ class NullTextures final : public TextureBackend {
 
 }  // namespace
 
-void limit_gl_texture_side(std::uint32_t side) { gl_side_limit = side; }
+void override_gl_texture_limits(std::optional<TextureLimits> limits) {
+  const std::lock_guard lock(override_mutex);
+  limits_override = limits;
+}
 
-std::unique_ptr<TextureBackend> make_gl_texture_backend() { return std::make_unique<GlTextures>(); }
+std::optional<TextureLimits> gl_texture_limits_override() {
+  const std::lock_guard lock(override_mutex);
+  return limits_override;
+}
+
+std::unique_ptr<TextureBackend> make_gl_texture_backend(const TextureLimits& limits) {
+  return std::make_unique<GlTextures>(limits);
+}
 std::unique_ptr<TextureBackend> make_null_texture_backend(std::uint32_t max_side) {
   return std::make_unique<NullTextures>(max_side);
 }

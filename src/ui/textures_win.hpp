@@ -7,6 +7,7 @@
 // the GUI thread only. A texture dropped during a frame stays alive until that frame has been drawn.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <imgui.h>
@@ -20,6 +21,8 @@ class TextureBackend {
   virtual ~TextureBackend() = default;
   // The largest side of one texture.
   virtual std::uint32_t max_side() const = 0;
+  // Whether every texture must be a power of two a side (the tiles then say how large each is).
+  virtual bool power_of_two() const { return false; }
   // A new texture holding the pixels of `picture` (straight RGBA) that the tile's texture holds: its
   // non-zero id, and whether the pixels got there (a driver out of memory leaves the texture blank).
   struct Created {
@@ -35,12 +38,15 @@ class TextureBackend {
   virtual void destroy(std::uintptr_t id) = 0;
 };
 
-// OpenGL textures of the current WGL context: GL_RGBA8, linear filtering, clamped to the edge, each
-// within the context's GL_MAX_TEXTURE_SIZE (and the limit below).
-std::unique_ptr<TextureBackend> make_gl_texture_backend();
-// A side limit for the OpenGL textures below the driver's, so that a small picture can be shown in
-// tiles and compared with itself in one texture; 0 lifts it. Read whenever a picture is laid out in tiles.
-void limit_gl_texture_side(std::uint32_t side);
+// OpenGL textures of the current WGL context: GL_RGBA8, linear filtering, clamped to the edge (GL_CLAMP
+// where the context has no GL_CLAMP_TO_EDGE), each within `limits` (the context's own, read once by the
+// renderer) and power-of-two sized where the context needs that.
+std::unique_ptr<TextureBackend> make_gl_texture_backend(const TextureLimits& limits);
+// The test's stand-in for a driver's limits (Mesa cannot lower its GL_MAX_TEXTURE_SIZE, nor can a test
+// raise it): while set, these replace the context's limits, with no cap on the side, for every picture laid
+// out in tiles and every texture made; the renderer reads it too when it makes its context. None lifts it.
+void override_gl_texture_limits(std::optional<TextureLimits> limits);
+std::optional<TextureLimits> gl_texture_limits_override();
 // Ids without pixels, for the headless runner; tiles as large as `max_side`.
 std::unique_ptr<TextureBackend> make_null_texture_backend(std::uint32_t max_side = 16384);
 

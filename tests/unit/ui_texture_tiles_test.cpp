@@ -19,8 +19,7 @@ TEST(TextureTiles, SplitWithinTheCappedLimitOverlappingTheirNeighboursByOnePixel
   const Case cases[] = {
       {1920, 1080, 16384, {{0, 0, 0, 1920, 1080, 0, 0, 1920, 1080}}},
       {8192, 8192, 16384, {{0, 0, 0, 8192, 8192, 0, 0, 8192, 8192}}},
-      // A driver's 16384 still gives tiles of 8192 at most.
-      {20000, 200, 16384,
+      {20000, 200, 8192,
        {{0, 0, 0, 8191, 200, 0, 0, 8192, 200},
         {0, 8191, 0, 8190, 200, 8190, 0, 8192, 200},
         {0, 16381, 0, 3619, 200, 16380, 0, 3620, 200}}},
@@ -40,11 +39,36 @@ TEST(TextureTiles, SplitWithinTheCappedLimitOverlappingTheirNeighboursByOnePixel
   }
 }
 
+// A driver's side for the tiles: within the cap, a power of two where it must be, never below four.
+TEST(TextureTiles, TheSideADriverGets) {
+  const std::pair<TextureLimits, std::uint32_t> cases[] = {
+      {{16384, true, true}, 8192}, {{4000, true, true}, 4000}, {{16384, false, true}, 8192},
+      {{1024, false, false}, 1024}, {{1000, false, true}, 512},  {{1, true, true}, 4},
+      {{3, false, false}, 4},
+  };
+  for (const auto& [limits, side] : cases)
+    EXPECT_EQ(tile_side(limits), side) << limits.max_side << (limits.npot ? " npot" : " pot");
+}
+
+// Without non-power-of-two textures each tile lies in the corner of the smallest power-of-two texture
+// that holds it, within the largest power of two the limit allows.
+TEST(TextureTiles, PowerOfTwoTexturesHoldEachTileInTheirCorner) {
+  const Case cases[] = {
+      {1920, 1080, 8192, {{0, 0, 0, 1920, 1080, 0, 0, 1920, 1080, 2048, 2048}}},
+      {1024, 768, 1024, {{0, 0, 0, 1024, 768, 0, 0, 1024, 768, 1024, 1024}}},
+      {1500, 3, 1000, {{0, 0, 0, 511, 3, 0, 0, 512, 3, 512, 4}, {0, 511, 0, 510, 3, 510, 0, 512, 3, 512, 4},
+                       {0, 1021, 0, 479, 3, 1020, 0, 480, 3, 512, 4}}},
+      {0, 0, 1024, {{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(texture_tiles(c.width, c.height, c.limit, true), c.tiles) << c.width << "x" << c.height << " / " << c.limit;
+}
+
 TEST(TextureTiles, EveryPixelShownOnceAndHeldByItsNeighboursTextures) {
-  for (const auto [width, height, limit] : {std::array<std::uint32_t, 3>{20000, 20000, 16384}, {97, 61, 10},
+  for (const auto [width, height, limit] : {std::array<std::uint32_t, 3>{20000, 20000, 8192}, {97, 61, 10},
                                             {33, 5, 4}, {8194, 3, 8192}, {1, 40000, 1024}}) {
     const std::vector<TextureTile> tiles = texture_tiles(width, height, limit);
-    const std::uint32_t side = std::min(limit, MAX_TILE_SIDE);
+    const std::uint32_t side = limit;
     std::vector<std::uint32_t> shown(std::size_t(width) + 1), held(std::size_t(width) + 1);
     for (const TextureTile& t : tiles) {
       SCOPED_TRACE(testing::Message() << width << "x" << height << " / " << limit << " tile at " << t.x << "," << t.y);
@@ -81,21 +105,33 @@ struct Plane {
     return (at(x0, y0) * (1 - a) + at(x0 + 1, y0) * a) * (1 - b) +
            (at(x0, y0 + 1) * (1 - a) + at(x0 + 1, y0 + 1) * a) * b;
   }
+  // A tile's texture: its pixels in the top-left corner, the column and row after them repeating its
+  // edge, and far off values beyond, which no sample may reach.
   Plane part(const TextureTile& t) const {
-    Plane p{t.texture_width, t.texture_height, {}};
-    for (std::uint32_t y = 0; y < t.texture_height; ++y)
-      for (std::uint32_t x = 0; x < t.texture_width; ++x) p.values.push_back(at(t.texture_x + x, t.texture_y + y));
+    Plane p{t.full_width(), t.full_height(), {}};
+    for (std::uint32_t y = 0; y < p.height; ++y)
+      for (std::uint32_t x = 0; x < p.width; ++x) {
+        if (x > t.texture_width || y > t.texture_height) {
+          p.values.push_back(-1000.0);
+          continue;
+        }
+        p.values.push_back(at(t.texture_x + std::min(x, t.texture_width - 1), t.texture_y + std::min(y, t.texture_height - 1)));
+      }
     return p;
   }
 };
 
 // The tiled picture drawn at many scales and parts: every screen pixel's centre lies in exactly one tile's
 // rectangle and samples there what the one texture of the whole picture gives it.
-TEST(TextureTiles, QuadsSampleWhatOneTextureWouldAcrossEverySeam) {
+// With power-of-two textures likewise, each tile in the corner of its texture.
+class TextureTilesQuads : public testing::TestWithParam<bool> {};
+
+TEST_P(TextureTilesQuads, SampleWhatOneTextureWouldAcrossEverySeam) {
   Plane picture{29, 19, {}};
   std::mt19937 random(7);
   for (std::uint32_t i = 0; i < picture.width * picture.height; ++i) picture.values.push_back(double(random() % 256));
-  std::vector<TextureTile> tiles = texture_tiles(picture.width, picture.height, 8);
+  // Limit 11: power-of-two tiles of 8; the last column and row of tiles lie in textures larger than they.
+  std::vector<TextureTile> tiles = texture_tiles(picture.width, picture.height, GetParam() ? 11 : 8, GetParam());
   ASSERT_GT(tiles.size(), 6u);
   std::vector<Plane> textures;
   for (std::size_t i = 0; i < tiles.size(); ++i) {
@@ -136,6 +172,21 @@ TEST(TextureTiles, QuadsSampleWhatOneTextureWouldAcrossEverySeam) {
       }
     }
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextureTiles, TextureTilesQuads, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "PowerOfTwo" : "OwnSize";
+                         });
+
+// A single tile in a larger texture too: one picture drawn from the corner of a power-of-two texture.
+TEST(TextureTiles, OnePictureInAPowerOfTwoTextureSamplesItsCorner) {
+  const std::vector<TextureTile> tiles = texture_tiles(300, 100, 1024, true);
+  ASSERT_EQ(tiles.size(), 1u);
+  const std::vector<TileQuad> quads = tile_quads(tiles, 300, 100, {0, 0, 300, 100}, {0, 0, 1, 1});
+  ASSERT_EQ(quads.size(), 1u);
+  EXPECT_FLOAT_EQ(quads[0].uv.x1, 300.0f / 512.0f);
+  EXPECT_FLOAT_EQ(quads[0].uv.y1, 100.0f / 128.0f);
 }
 
 TEST(TextureTiles, QuadsOfAnEmptyPartOrPictureAreNone) {

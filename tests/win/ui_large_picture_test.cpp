@@ -100,16 +100,19 @@ void run_window(const char* name, Make make) {
 }
 
 // Opens the file on the first frame, shows the editor, and takes screenshots frame after frame until one
-// shows the picture (or the frames run out).
+// shows the picture (or the frames run out). `on_frame` runs at the start of every frame.
 class OpenAndShoot : public App {
  public:
-  OpenAndShoot(GuiHost& host, std::filesystem::path file, bool& shown, std::size_t& tiles)
+  using OnFrame = std::function<void(int frame, EditorApp& app, GuiHost& host)>;
+  OpenAndShoot(GuiHost& host, std::filesystem::path file, bool& shown, std::size_t& tiles, OnFrame on_frame = {})
       : app_(std::make_unique<EditorApp>(host.shared_context(), make_win_desktop(host))),
         file_(std::move(file)),
         shown_(shown),
-        tiles_(tiles) {}
+        tiles_(tiles),
+        on_frame_(std::move(on_frame)) {}
   void frame_ui(GuiHost& host) override {
     if (frame_ == 0) load_image_file(*app_, file_, host.shared_context());
+    if (on_frame_) on_frame_(frame_, *app_, host);
     root_view(*app_, host);
     if (app_->image_texture) tiles_ = app_->image_texture->tiles().size();
     // What this frame draws is on the screen only after it: the screenshot shows an earlier frame.
@@ -127,25 +130,118 @@ class OpenAndShoot : public App {
   std::filesystem::path file_;
   bool& shown_;
   std::size_t& tiles_;
+  OnFrame on_frame_;
   int frame_ = 0;
 };
 
+// The wide picture as a PNG file in `temp`.
+std::filesystem::path wide_file(const TempDir& temp) {
+  const auto png = encode_for_save(banded_picture(), SaveFormat::Png);
+  EXPECT_TRUE(png);
+  const std::filesystem::path file = temp.path() / "wide.png";
+  if (png) write_bytes(file, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+  return file;
+}
+
+// The texture limits of a test, lifted when it ends.
+struct ScopedTextureLimits {
+  explicit ScopedTextureLimits(std::optional<TextureLimits> limits) { override_gl_texture_limits(limits); }
+  ~ScopedTextureLimits() { override_gl_texture_limits(std::nullopt); }
+  ScopedTextureLimits(const ScopedTextureLimits&) = delete;
+  ScopedTextureLimits& operator=(const ScopedTextureLimits&) = delete;
+};
+
+// The driver's own limit (tiles of 8192 at most), and the limits of Windows' own software OpenGL stood
+// in for: 1024 a side, with and without non-power-of-two textures and GL_CLAMP_TO_EDGE.
+struct LimitCase {
+  const char* what;
+  std::optional<TextureLimits> limits;
+  std::size_t tiles;
+};
+const LimitCase LIMIT_CASES[] = {
+    {"the driver's own", std::nullopt, 3},
+    {"1024", TextureLimits{1024, true, true}, 20},
+    {"1024, power of two, GL_CLAMP", TextureLimits{1024, false, false}, 20},
+};
+
 TEST(LargePicture, WiderThanTheTextureLimitShowsBothEnds) {
+  for (const LimitCase& c : LIMIT_CASES) {
+    SCOPED_TRACE(c.what);
+    TempDir temp;
+    ScopedEnv local("LOCALAPPDATA", test_path_text(temp.path()));
+    ScopedArgs args({"TilmoKesp.exe", "--editor-worker"});
+    const std::filesystem::path file = wide_file(temp);
+    const ScopedTextureLimits limits(c.limits);
+    bool shown = false;
+    std::size_t tiles = 0;
+    run_window("TkLargePictureTest",
+               [&](GuiHost& host) { return std::make_unique<OpenAndShoot>(host, file, shown, tiles); });
+    EXPECT_EQ(tiles, c.tiles);
+    EXPECT_TRUE(shown) << "no screenshot shows red, green and blue bands from left to right";
+  }
+}
+
+// The real driver refuses a tile wider than its limit (a stand-in limit above it lets one through); the
+// same picture set again within a limit the driver takes must show: the refused texture is made again,
+// not only given new rows.
+TEST(LargePicture, APictureTheDriverRefusedShowsWhenSetAgainWithinItsLimit) {
   TempDir temp;
   ScopedEnv local("LOCALAPPDATA", test_path_text(temp.path()));
   ScopedArgs args({"TilmoKesp.exe", "--editor-worker"});
-  const auto png = encode_for_save(banded_picture(), SaveFormat::Png);
-  ASSERT_TRUE(png);
-  const std::filesystem::path file = temp.path() / "wide.png";
-  write_bytes(file, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
-
+  const std::filesystem::path file = wide_file(temp);
+  const ScopedTextureLimits limits(TextureLimits{WIDE, true, true});
   bool shown = false;
   std::size_t tiles = 0;
-  run_window("TkLargePictureTest",
-             [&](GuiHost& host) { return std::make_unique<OpenAndShoot>(host, file, shown, tiles); });
-  // 20000 pixels in tiles of at most 8192 (the driver's own limit is larger).
-  EXPECT_EQ(tiles, 3u);
+  std::string first_status, second_status;
+  std::optional<bool> first_uploaded;
+  run_window("TkRefusedTileTest", [&](GuiHost& host) {
+    return std::make_unique<OpenAndShoot>(host, file, shown, tiles, [&](int frame, EditorApp& app, GuiHost& h) {
+      if (frame == 0) {
+        first_status = app.status_text;
+        first_uploaded = app.image_texture && app.image_texture->uploaded();
+        override_gl_texture_limits(TextureLimits{1024, true, true});
+        set_image(app, RgbaBuffer(*app.image), h.shared_context());
+        second_status = app.status_text;
+      }
+    });
+  });
+  ASSERT_TRUE(first_uploaded);
+  EXPECT_FALSE(*first_uploaded) << "the driver took a texture 20000 pixels wide";
+  EXPECT_EQ(first_status, UPLOAD_FAILED_TEXT);
+  EXPECT_EQ(second_status, READY_TEXT);
+  EXPECT_EQ(tiles, 20u);
   EXPECT_TRUE(shown) << "no screenshot shows red, green and blue bands from left to right";
+}
+
+// A texture the driver refused, given new pixels of a size it takes as a same-size update: the upload
+// makes the texture again instead of a sub-image of one that has no storage.
+TEST(LargePicture, ATextureWhoseUploadFailedIsAllocatedAgain) {
+  std::optional<bool> refused, allocated_again;
+  run_window("TkReallocTest", [&](GuiHost& host) {
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    const std::unique_ptr<TextureBackend> gl = make_gl_texture_backend({std::uint32_t(limit), true, true});
+    const RgbaBuffer wide(std::uint32_t(limit) + 1, 1);
+    const TextureBackend::Created made = gl->create(wide, {0, 0, 0, wide.width, 1, 0, 0, wide.width, 1});
+    refused = !made.uploaded;
+    RgbaBuffer small(4, 1);
+    small.pixels.assign(small.pixels.size(), 200);
+    allocated_again = gl->replace(small, {made.id, 0, 0, 4, 1, 0, 0, 4, 1}, 0, 1, true);
+    GLint width = 0;
+    glBindTexture(GL_TEXTURE_2D, GLuint(made.id));
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (width != 4) allocated_again = false;
+    gl->destroy(made.id);
+    host.context().send_viewport_command(viewport::Close{});
+    struct Nothing : App {
+      void frame_ui(GuiHost&) override {}
+    };
+    return std::make_unique<Nothing>();
+  });
+  ASSERT_TRUE(refused && allocated_again);
+  EXPECT_TRUE(*refused);
+  EXPECT_TRUE(*allocated_again);
 }
 
 // One zoom of the seam test: the picture's part uv drawn at `zoom` screen pixels per picture pixel, its
@@ -176,9 +272,9 @@ class SeamFrames : public App {
   SeamFrames(GuiHost& host, std::vector<std::uint8_t>& pixels, ImVec2& size, std::size_t& tiles)
       : desktop_(make_win_desktop(host)), whole_(desktop_->upload_texture(noise_picture())), pixels_(pixels),
         size_(size) {
-    limit_gl_texture_side(SEAM_TILE);
+    override_gl_texture_limits(TextureLimits{SEAM_TILE, true, true});
     tiled_ = desktop_->upload_texture(noise_picture());
-    limit_gl_texture_side(0);
+    override_gl_texture_limits(std::nullopt);
     tiles = tiled_->tiles().size();
   }
   void frame_ui(GuiHost& host) override {
@@ -283,9 +379,9 @@ TEST(LargePicture, TilesDrawWhatOneTextureDrawsAtEveryZoom) {
 TEST(LargePicture, AnUploadOpenGLRefusesIsReported) {
   std::optional<bool> too_wide, after_stale_error, rows_outside;
   run_window("TkUploadTest", [&](GuiHost& host) {
-    const std::unique_ptr<TextureBackend> gl = make_gl_texture_backend();
     GLint limit = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    const std::unique_ptr<TextureBackend> gl = make_gl_texture_backend({std::uint32_t(limit), true, true});
     const RgbaBuffer wide(std::uint32_t(limit) + 1, 1);
     const TextureBackend::Created refused = gl->create(wide, {0, 0, 0, wide.width, 1, 0, 0, wide.width, 1});
     too_wide = refused.uploaded;
@@ -313,7 +409,7 @@ TEST(LargePicture, AnUploadOpenGLRefusesIsReported) {
 class FailingTextures final : public TextureBackend {
  public:
   explicit FailingTextures(int& fail_at) : fail_at_(fail_at) {}
-  std::uint32_t max_side() const override { return 16384; }
+  std::uint32_t max_side() const override { return MAX_TILE_SIDE; }
   Created create(const RgbaBuffer&, const TextureTile&) override { return {++next_, upload()}; }
   bool replace(const RgbaBuffer&, const TextureTile&, std::uint32_t, std::uint32_t, bool) override {
     return upload();
@@ -357,6 +453,28 @@ TEST(LargePicture, AFailedUploadShowsInTheStatusLineInsteadOfAPictureReportedRea
     s.run();
     EXPECT_EQ(app.status_text, s.status) << s.what;
     EXPECT_LE(fail_at, 0) << s.what << ": fewer uploads than expected";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The overlay has no status line: a capture whose picture cannot be uploaded opens the editor layout,
+// whose status line says so, instead of a black full-screen overlay.
+TEST(LargePicture, AnOverlayWhosePictureFailsOpensTheEditorWithTheText) {
+  TempDir temp;
+  ScopedEnv local("LOCALAPPDATA", test_path_text(temp.path()));
+  ScopedArgs args({"TilmoKesp.exe", "--editor-worker"});
+  for (const int fail_at : {0, 1}) {
+    SCOPED_TRACE(fail_at ? "upload fails" : "upload succeeds");
+    int countdown = fail_at;
+    GuiHost host(std::make_shared<GuiContext>(), std::make_unique<FailingTextures>(countdown), true);
+    EditorApp app(host.shared_context(), make_win_desktop(host));
+    enter_overlay(app, RgbaBuffer(64, 48), false, host.shared_context(), true);
+    EXPECT_EQ(app.overlay_active, fail_at == 0);
+    EXPECT_EQ(app.status_text, fail_at ? UPLOAD_FAILED_TEXT : READY_TEXT);
+    EXPECT_TRUE(app.image.has_value());
   }
 }
 
