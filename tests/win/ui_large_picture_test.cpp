@@ -468,9 +468,10 @@ TEST(LargePicture, AnOverlayWhosePictureFailsOpensTheEditorWithTheText) {
   ScopedArgs args({"TilmoKesp.exe", "--editor-worker"});
   for (const int fail_at : {0, 1}) {
     SCOPED_TRACE(fail_at ? "upload fails" : "upload succeeds");
-    int countdown = fail_at;
+    int countdown = 0;
     GuiHost host(std::make_shared<GuiContext>(), std::make_unique<FailingTextures>(countdown), true);
     EditorApp app(host.shared_context(), make_win_desktop(host));
+    countdown = fail_at;  // the capture's upload, not the logo's
     enter_overlay(app, RgbaBuffer(64, 48), false, host.shared_context(), true);
     EXPECT_EQ(app.overlay_active, fail_at == 0);
     EXPECT_EQ(app.status_text, fail_at ? UPLOAD_FAILED_TEXT : READY_TEXT);
