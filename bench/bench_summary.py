@@ -145,6 +145,21 @@ def start_row(results):
     return "; ".join(parts), "<= 150 ms beyond"
 
 
+def pause_row(results):
+    parts = []
+    for size in SIZES:
+        try:
+            text = wine_text(results, "frame_pause_bench_win", size)
+            (pause,) = figure(text, r"pause in a drag \(the frame rule's frame after a move\): median ([\d.]+) ms", "pause")
+            (full,) = figure(text, r"the same frame asked for \(rendered and swapped\): median ([\d.]+) ms", "full frame")
+            shown = re.search(r"\((\d+) of (\d+) pause frames presented\)", text)
+            parts.append(f"{size}: {pause:.1f} against {full:.1f} ms: {pause / full:.2f}x"
+                         + (f" ({shown.group(1)} of {shown.group(2)} presented)" if shown else ""))
+        except Missing as e:
+            parts.append(f"{size}: n/a ({e})")
+    return "; ".join(parts), "<= 0.5x"
+
+
 def main():
     results = Path(sys.argv[1] if len(sys.argv) > 1 else "build/bench-results")
     rows = [
@@ -153,6 +168,7 @@ def main():
         ("whole copy under Wine against encode_png", copy_rows),
         ("encode_png against stb's default encoder", encoder_row),
         ("worker start to first overlay frame, beyond start and capture", start_row),
+        ("a pause in an overlay drag against a full overlay frame", pause_row),
     ]
     print("| what | measured | goal |")
     print("|---|---|---|")

@@ -47,3 +47,10 @@ void FrameSettle::frame_drawn(std::uint64_t fingerprint, bool settle_frame) {
   last_ = fingerprint;
   settle_frames_ = settle_frame ? settle_frames_ + 1 : 0;
 }
+
+bool FramePresent::due(bool has_view, std::uint64_t picture, bool settle_frame) const {
+  // Nothing of this window's own is shown yet: even a bare frame is better than whatever is there.
+  if (!on_screen_) return true;
+  if (!has_view) return false;
+  return !(settle_frame && *on_screen_ == picture);
+}

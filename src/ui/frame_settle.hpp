@@ -7,6 +7,11 @@
 //
 // Each frame leaves a fingerprint (FrameHash over what it drew and asked of the window); the runner
 // reports each frame and whether only the settling asked for it, then asks wants_frame().
+//
+// FramePresent decides which drawn frames reach the screen: a frame that drew no view (the root view
+// ended it early after an action) would show the bare clear colour for a frame, so the screen keeps the
+// last picture instead; and a settle frame that drew exactly what the screen shows is neither rendered
+// nor swapped, so a pause in a drag costs no full frame.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,4 +52,18 @@ class FrameSettle {
   std::optional<std::uint64_t> last_;
   bool changed_ = false;
   int settle_frames_ = 0;
+};
+
+class FramePresent {
+ public:
+  // Whether the frame just drawn goes to the screen. `has_view`: it drew anything at all; `picture`:
+  // its fingerprint of what it drew; `settle_frame`: only the frame rule asked for it.
+  bool due(bool has_view, std::uint64_t picture, bool settle_frame) const;
+  void presented(std::uint64_t picture) { on_screen_ = picture; }
+  // The screen no longer shows what was presented last (a window shown again, or just made).
+  void screen_lost() { on_screen_.reset(); }
+  bool screen_known() const { return on_screen_.has_value(); }
+
+ private:
+  std::optional<std::uint64_t> on_screen_;
 };

@@ -130,6 +130,21 @@ class GuiHost {
   std::uint64_t frame_fingerprint() const { return fingerprint_; }
   // The cursor the frame asked for (after end_frame).
   Cursor frame_cursor() const { return frame_cursor_; }
+  // The frame just ended drew anything at all: a view. A frame that the root view ended before any view
+  // (after Enter on the overlay, say) drew nothing.
+  bool frame_has_view() const { return frame_has_view_; }
+  // Whether the frame just ended (end_frame) is rendered and presented (FramePresent, frame_settle.hpp):
+  // not when it drew no view, nor when a settle frame drew what the screen already shows.
+  bool present_due(bool settle_frame) const { return present_.due(frame_has_view_, picture_, settle_frame); }
+  // The runner has presented the frame just ended.
+  void frame_presented() {
+    present_.presented(picture_);
+    ++presented_frames_;
+  }
+  // The window's picture is not the last one presented any more (it was shown again): the next frame is
+  // presented whatever it drew.
+  void screen_lost() { present_.screen_lost(); }
+  std::uint64_t presented_frames() const { return presented_frames_; }
   // This frame paints every pixel of the window opaquely (the overlay's picture): the renderer need not
   // clear it first. Reset at each frame's start.
   void cover_window() { window_covered_ = true; }
@@ -162,7 +177,11 @@ class GuiHost {
   std::uint64_t frame_number_ = 0;
   FrameHash frame_hash_;  // of the frame being finished: its draw data, cursor and toolkit state
   std::uint64_t fingerprint_ = 0;
+  std::uint64_t picture_ = 0;  // the fingerprint of what the frame drew, at end_frame
+  bool frame_has_view_ = false;
   FrameSettle settle_;
+  FramePresent present_;
+  std::uint64_t presented_frames_ = 0;
   struct DragEntry {
     DragSignals signals;
     std::uint64_t last_frame = 0;

@@ -40,6 +40,9 @@ void HeadlessRunner::draw_frame(const std::function<void(GuiHost&)>& body, bool 
   host_.begin_frame(setup);
   if (body) body(host_);
   host_.end_frame();
-  // Nothing is shown: the frame's requests to the window go nowhere.
+  // Nothing is shown, but the frames the window would present are counted as it would count them.
+  if (host_.present_due(settle_frame)) host_.frame_presented();
+  // The frame's requests to the window go nowhere.
   (void)host_.after_frame(settle_frame);
+  rule_frames_ = settle_frame ? rule_frames_ + 1 : 0;
 }

@@ -41,6 +41,10 @@ class HeadlessRunner {
   static constexpr int MAX_SETTLE_CALL_FRAMES = 600;
   // Events handed in but not yet taken by a frame.
   bool has_pending_input() const { return host_.has_pending_input(); }
+  // How many frames the window would have presented (GuiHost::present_due).
+  std::uint64_t presented_frames() const { return host_.presented_frames(); }
+  // The frames in a row, up to the last one, that only the frame rule asked for.
+  int rule_frames_in_a_row() const { return rule_frames_; }
 
  private:
   void draw_frame(const std::function<void(GuiHost&)>& body, bool settle_frame);
@@ -49,4 +53,5 @@ class HeadlessRunner {
   float width_;
   float height_;
   double time_ = 0.0;
+  int rule_frames_ = 0;
 };

@@ -67,6 +67,7 @@ struct WindowState {
   // from the window procedure so the contents follow the new size.
   bool in_size_move = false;
   bool in_frame = false;
+  bool shown_again = false;  // since the last frame: the window's picture is no longer the last presented
   std::function<void()> draw_now;
 };
 
@@ -251,7 +252,7 @@ LRESULT handle_message(WindowState& s, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     case WM_SHOWWINDOW:
       // A window shown again (after a dialog, or from hidden) gets a frame of its own: what it drew while
       // hidden may never have reached the screen.
-      if (wp) s.needs_frame = true;
+      if (wp) s.needs_frame = s.shown_again = true;
       return DefWindowProcW(hwnd, msg, wp, lp);
     case WM_ERASEBKGND:
       return 1;
@@ -442,11 +443,16 @@ class Session {
     app.frame_ui(host_);
     ImDrawData* draw = host_.end_frame();
 
-    // A frame that covers the whole window needs no clear: under a software renderer that is one
-    // full-screen pass saved.
-    renderer_.render(draw, client.right - client.left, client.bottom - client.top, !host_.window_covered(),
-                     theme::panel_fill);
-    renderer_.present();
+    if (std::exchange(state_.shown_again, false)) host_.screen_lost();
+    // A skipped frame touches neither buffer: the next presented one clears or covers all of its own.
+    if (host_.present_due(settle_frame)) {
+      // A frame that covers the whole window needs no clear: under a software renderer that is one
+      // full-screen pass saved.
+      renderer_.render(draw, client.right - client.left, client.bottom - client.top, !host_.window_covered(),
+                       theme::panel_fill);
+      renderer_.present();
+      host_.frame_presented();
+    }
     const std::vector<ViewportCommand> commands = host_.after_frame(settle_frame);
 
     update_cursor(host_.frame_cursor());

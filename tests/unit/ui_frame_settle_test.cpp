@@ -1,5 +1,5 @@
 // The frame rule's counter and fingerprint: another frame while the last two differ, none once two agree,
-// and at most MAX_SETTLE_FRAMES input-free frames in a row.
+// and at most MAX_SETTLE_FRAMES input-free frames in a row. Which drawn frames reach the screen.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -48,6 +48,42 @@ TEST(FrameSettle, AFrameThatNeverSettlesStopsAtTheBoundUntilSomethingAsks) {
   settle.frame_drawn(++clock, false);  // input: a new count
   EXPECT_TRUE(settle.wants_frame());
   EXPECT_EQ(settle.settle_frames(), 0);
+}
+
+TEST(FramePresent, NoBareFrameAndNoSettleFrameThatShowsNothingNew) {
+  struct Frame {
+    bool has_view;
+    std::uint64_t picture;
+    bool settle_frame;
+    bool presented;
+    bool lost_before = false;  // the window was shown again before this frame
+  };
+  struct Case {
+    const char* name;
+    std::vector<Frame> frames;
+  };
+  const Case cases[] = {
+      {"the first frame, even without a view", {{false, 1, false, true}, {true, 2, false, true}}},
+      {"a frame without a view between two views", {{true, 1, false, true}, {false, 2, false, false}, {true, 3, false, true}}},
+      {"a settle frame equal to the screen", {{true, 1, false, true}, {true, 1, true, false}}},
+      {"a settle frame equal to the frame before, not to the screen",
+       {{true, 1, false, true}, {false, 2, false, false}, {true, 2, true, true}}},
+      {"a settle frame that differs", {{true, 1, false, true}, {true, 2, true, true}}},
+      {"an asked-for frame equal to the screen", {{true, 1, false, true}, {true, 1, false, true}}},
+      {"shown again: presented whatever it drew",
+       {{true, 1, false, true}, {false, 2, false, true, true}, {true, 2, true, false}}},
+      {"shown again: even a settle frame equal to the old screen", {{true, 1, false, true}, {true, 1, true, true, true}}},
+  };
+  for (const Case& c : cases) {
+    FramePresent present;
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      const Frame& f = c.frames[i];
+      if (f.lost_before) present.screen_lost();
+      const bool due = present.due(f.has_view, f.picture, f.settle_frame);
+      EXPECT_EQ(due, f.presented) << c.name << ", frame " << i;
+      if (due) present.presented(f.picture);
+    }
+  }
 }
 
 TEST(FrameHash, EveryByteAndTheLengthCount) {

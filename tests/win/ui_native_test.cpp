@@ -46,14 +46,29 @@ class ScriptedApp : public App {
   int frame_ = 0;
 };
 
-std::expected<void, std::string> run_script(WindowOptions options, ScriptedApp::Script script) {
+// Runs `script` once per frame with nothing drawn around it: a frame in which it draws nothing has no view.
+class BareApp : public App {
+ public:
+  explicit BareApp(ScriptedApp::Script script) : script_(std::move(script)) {}
+  void frame_ui(GuiHost& host) override { script_(host, frame_++); }
+
+ private:
+  ScriptedApp::Script script_;
+  int frame_ = 0;
+};
+
+std::expected<void, std::string> run_script(WindowOptions options, ScriptedApp::Script script, bool bare = false) {
   std::atomic<bool> done = false;
   std::thread watchdog;
-  auto result = run_native(APP_NAME, options, [&](GuiHost& host) {
+  auto result = run_native(APP_NAME, options, [&](GuiHost& host) -> std::unique_ptr<App> {
     watchdog = std::thread([&done, context = host.shared_context()] {
       for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(100ms);
-      if (!done) context->send_viewport_command(viewport::Close{});
+      if (!done) {
+        context->send_viewport_command(viewport::Close{});
+        context->request_repaint();
+      }
     });
+    if (bare) return std::make_unique<BareApp>(std::move(script));
     return std::make_unique<ScriptedApp>(std::move(script));
   });
   done = true;
@@ -467,6 +482,136 @@ TEST(NativeWindow, CursorSetThroughTheHostShowsOverTheWindow) {
   ASSERT_EQ(shown.size(), 4u);
   EXPECT_EQ(shown[0], LoadCursorW(nullptr, IDC_CROSS));
   EXPECT_EQ(shown[2], LoadCursorW(nullptr, IDC_SIZENWSE));
+}
+
+// The window's whole picture in one colour, as a view that covers it would draw.
+void fill(GuiHost& host, ImU32 colour) {
+  ImGui::GetBackgroundDrawList()->AddRectFilled({0, 0}, {host.screen_rect().width(), host.screen_rect().height()}, colour);
+}
+
+// What the screen shows of the window: the middle pixel of its client area, read from the screen, as
+// 0xRRGGBB.
+std::uint32_t shown_colour() {
+  const RECT r = client_screen_rect(test_window());
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  ReleaseDC(nullptr, screen);
+  return std::uint32_t(GetRValue(c)) << 16 | std::uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+// A frame that drew no view (the root view ends such a frame after Enter on the overlay) is not presented:
+// the screen keeps the last picture, never the bare clear colour, until a frame with a view. The frame
+// after the window was shown again is presented whatever it drew.
+TEST(NativeWindow, AFrameWithoutAViewLeavesTheLastPictureOnScreen) {
+  constexpr ImU32 RED = IM_COL32(200, 30, 40, 255), GREEN = IM_COL32(20, 180, 60, 255);
+  std::vector<std::uint32_t> shown;  // at the start of frames 3 to 7
+  std::vector<std::uint64_t> presented;
+  auto result = run_script(
+      small_window(),
+      [&](GuiHost& host, int frame) {
+        presented.push_back(host.presented_frames());
+        if (frame >= 3 && frame <= 7) shown.push_back(shown_colour());
+        switch (frame) {
+          case 3: break;  // no view
+          case 4: fill(host, GREEN); break;
+          case 5:
+            // Hidden and shown again after this frame (as after a dialog): the next frame is presented,
+            // view or not.
+            fill(host, GREEN);
+            host.context().send_viewport_command(viewport::Visible{false});
+            host.context().send_viewport_command(viewport::Visible{true});
+            break;
+          case 6: break;  // no view, but the first frame since the window was shown
+          case 7: close(host); break;
+          default: fill(host, RED); break;
+        }
+        host.context().request_repaint();
+      },
+      true);
+  ASSERT_TRUE(result) << result.error();
+  ASSERT_EQ(shown.size(), 5u);
+  EXPECT_EQ(shown[0], 0xC81E28u);  // frame 2's picture
+  EXPECT_EQ(shown[1], 0xC81E28u) << "the bare frame 3 reached the screen";
+  EXPECT_EQ(shown[2], 0x14B43Cu);
+  ASSERT_GE(presented.size(), 8u);  // and the close's own frame
+  EXPECT_EQ(presented[4] - presented[3], 0u);  // frame 3
+  EXPECT_EQ(presented[5] - presented[4], 1u);  // frame 4
+  EXPECT_EQ(presented[7] - presented[6], 1u);  // frame 6, after the window was shown again
+}
+
+// A frame only the frame rule asks for is not drawn while nobody can see it, and the window shown again
+// draws a frame of its own with no input and no request.
+TEST(NativeWindow, NoSettleFrameWhileHiddenOrMinimisedAndAFrameWhenShownAgain) {
+  for (const int hide : {SW_HIDE, SW_MINIMIZE}) {
+    SCOPED_TRACE(hide == SW_HIDE ? "hidden" : "minimised");
+    std::vector<Clock::time_point> frames, input_free;
+    Clock::time_point hidden_at, shown_at;
+    std::thread other;
+    auto result = run_script(small_window(), [&](GuiHost& host, int frame) {
+      frames.push_back(Clock::now());
+      // (Hiding takes the focus away, and that input gets its frame.)
+      if (host.input().events.empty()) input_free.push_back(frames.back());
+      ImGui::Text("%d", frame);  // never settles: the rule would draw its whole bound
+      if (frame == 2) {
+        ShowWindow(test_window(), hide);
+        hidden_at = Clock::now();
+        other = std::thread([&shown_at, hide, context = host.shared_context()] {
+          std::this_thread::sleep_for(600ms);
+          shown_at = Clock::now();
+          // From another thread this is a sent message, served while the loop waits.
+          ShowWindow(test_window(), hide == SW_HIDE ? SW_SHOW : SW_RESTORE);
+          std::this_thread::sleep_for(700ms);
+          context->send_viewport_command(viewport::Close{});
+          context->request_repaint();
+        });
+      }
+    });
+    if (other.joinable()) other.join();
+    ASSERT_TRUE(result) << result.error();
+    ASSERT_NE(shown_at, Clock::time_point{});
+    const auto between =
+        std::count_if(input_free.begin(), input_free.end(), [&](auto t) { return t > hidden_at && t < shown_at; });
+    EXPECT_EQ(between, 0);
+    const auto after = std::count_if(frames.begin(), frames.end(), [&](auto t) { return t > shown_at && t < shown_at + 500ms; });
+    EXPECT_GE(after, 1);
+  }
+}
+
+// While input keeps coming faster than a frame's pause, every frame is the input's own: the frame rule
+// adds none between them; once it stops, the rule's frames follow.
+TEST(NativeWindow, TheFrameRuleGivesWayToInput) {
+  std::vector<bool> input_free;  // per frame during the stream
+  std::atomic<bool> streaming = false, stream_done = false;
+  std::thread stream;
+  int after_stream = 0;
+  auto result = run_script(small_window(), [&](GuiHost& host, int frame) {
+    ImGui::Text("%d", frame);  // never settles
+    if (streaming) input_free.push_back(host.input().events.empty());
+    if (stream_done) ++after_stream;
+    if (frame == 1) {
+      streaming = true;
+      stream = std::thread([&] {
+        HWND w = test_window();
+        for (int i = 0; i < 100; ++i) {
+          PostMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(20 + i % 200, 40));
+          std::this_thread::sleep_for(4ms);
+        }
+        streaming = false;
+        stream_done = true;
+      });
+    }
+    if (after_stream == FrameSettle::MAX_SETTLE_FRAMES) {
+      close(host);
+      host.context().request_repaint();
+    }
+  });
+  if (stream.joinable()) stream.join();
+  ASSERT_TRUE(result) << result.error();
+  ASSERT_GT(input_free.size(), 10u);
+  // The last frame or two of the stream may fall after its last move.
+  const auto free_frames = std::count(input_free.begin(), input_free.end() - 2, true);
+  EXPECT_EQ(free_frames, 0);
+  EXPECT_GE(after_stream, FrameSettle::MAX_SETTLE_FRAMES);  // the rule's frames came once it stopped
 }
 
 }  // namespace

@@ -365,22 +365,58 @@ const Action ACTIONS[] = {
      }},
 };
 
-TEST(FrameRule, EachActionShowsItsResultWithoutFurtherInput) {
-  for (const Action& a : ACTIONS) {
-    SCOPED_TRACE(a.name);
-    Scene scene(a.fake, a.width, a.height, a.prepare_desktop, a.prepare_folder);
-    a.set_up(scene);
-    if (testing::Test::HasFatalFailure()) return;
-    // The pointer comes to rest where the action happens (a hover's fade has ended), as a user's does.
-    scene.rig.frame({move(scene.at.value_or(PointF{-100, -100}))});
+// One test per action, so that each reports on its own.
+class FrameRuleAction : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(FrameRuleAction, ShowsItsResultWithoutFurtherInput) {
+  const Action& a = ACTIONS[GetParam()];
+  Scene scene(a.fake, a.width, a.height, a.prepare_desktop, a.prepare_folder);
+  a.set_up(scene);
+  if (HasFatalFailure()) return;
+  // The pointer comes to rest where the action happens (a hover's fade has ended), as a user's does.
+  scene.rig.frame({move(scene.at.value_or(PointF{-100, -100}))});
+  scene.rig.still();
+  a.act(scene);
+  scene.rig.still();
+  // The rule's own frames in a row at the end: two agreed before its bound (a repaint that a hover's fade
+  // asks for is no frame of the rule).
+  EXPECT_LT(scene.rig.rule_frames_in_a_row(), FrameSettle::MAX_SETTLE_FRAMES);
+  const DrawnFrame last = drawn_frame();
+  a.shows(scene);
+  scene.rig.frame();  // one more repaint, with no input
+  EXPECT_EQ(difference(last, drawn_frame()), "");
+}
+
+std::string action_test_name(const testing::TestParamInfo<std::size_t>& info) {
+  std::string name;
+  for (const char c : std::string_view(ACTIONS[info.param].name))
+    name += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? c : '_';
+  return std::to_string(info.param) + "_" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRule, FrameRuleAction, testing::Range<std::size_t>(0, std::size(ACTIONS)),
+                         action_test_name);
+
+// Enter on the overlay ends its frame before any view, with a selection (the editor follows) and without
+// one: that frame is not presented, so the screen goes from the overlay straight to the next view.
+TEST(FrameRule, EnterOnTheOverlayPresentsNoFrameWithoutAView) {
+  for (const bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "with a selection" : "without a selection");
+    Scene scene(true, 960, 600, {}, {});
+    scene.open_overlay();
+    if (selected) {
+      scene.drag({100, 100}, {300, 250});
+      scene.rig.still();
+    }
+    const std::uint64_t presented = scene.rig.host().presented_frames();
+    scene.rig.frame({key(Key::Enter, true)});
+    EXPECT_FALSE(scene.rig.host().frame_has_view());
+    EXPECT_EQ(scene.rig.host().presented_frames(), presented);
+    EXPECT_EQ(scene.rig.app().overlay_active, !selected);
+    scene.rig.frame({key(Key::Enter, false)});
     scene.rig.still();
-    a.act(scene);
-    const int frames = scene.rig.still();
-    EXPECT_LE(frames, FrameSettle::MAX_SETTLE_FRAMES);
-    const DrawnFrame last = drawn_frame();
-    a.shows(scene);
-    scene.rig.frame();  // one more repaint, with no input
-    EXPECT_EQ(difference(last, drawn_frame()), "");
+    EXPECT_TRUE(scene.rig.host().frame_has_view());
+    EXPECT_GT(scene.rig.host().presented_frames(), presented);
   }
 }
 
@@ -421,25 +457,57 @@ TEST(FrameRule, RunnerSettlesAfterInputAndThenDrawsNothing) {
   ASSERT_TRUE(app.clicked);
   EXPECT_TRUE(contains(drawn_text("late"), "clicked"));
 
-  // Settled: nothing more is drawn without input.
-  const std::uint64_t settled = runner.host().frame_number();
-  EXPECT_FALSE(runner.host().wants_settle_frame());
-  EXPECT_EQ(runner.settle(body), 0);
-  EXPECT_EQ(runner.host().frame_number(), settled);
+  // Settled because two frames agreed, inside the bound: the last one drew nothing new, so it did not
+  // reach the screen, and one more frame draws exactly what it drew.
+  EXPECT_LT(runner.rule_frames_in_a_row(), FrameSettle::MAX_SETTLE_FRAMES);
+  const DrawnFrame last = drawn_frame();
+  runner.run_frame({}, body);
+  EXPECT_EQ(difference(last, drawn_frame()), "");
+}
+
+// Every frame that draws something new reaches the screen; a frame the rule adds that finds nothing new
+// is neither rendered nor presented.
+TEST(FrameRule, OnlyFramesThatDrawSomethingNewArePresented) {
+  HeadlessRunner runner;
+  LateLine app;
+  const auto body = [&](GuiHost& h) { app(h); };
+  runner.run_frame({}, body);
+  runner.settle(body);
+  ImGuiWindow* w = ImGui::FindWindowByName("late");
+  ASSERT_TRUE(w);
+  const PointF at{w->Pos.x + w->Size.x / 2, w->Pos.y + w->Size.y / 2};
+  const std::uint64_t frame = runner.host().frame_number();
+  const std::uint64_t presented = runner.presented_frames();
+  runner.run_frame({move(at), button(at, true), button(at, false)}, body);
+  runner.settle(body);
+  ASSERT_TRUE(app.clicked);
+  const std::uint64_t drawn = runner.host().frame_number() - frame;
+  ASSERT_GE(drawn, 3u);  // the press, the release, the late line ...
+  EXPECT_EQ(runner.presented_frames() - presented, drawn - 1);  // ... all but the one that agreed
+  // A repaint that draws the same is presented: something other than the rule asked for it.
+  runner.host().context().request_repaint();
+  EXPECT_EQ(runner.settle(body), 1);
+  EXPECT_EQ(runner.presented_frames() - presented, drawn);
 }
 
 TEST(FrameRule, AFrameThatNeverSettlesStopsAtTheBound) {
   HeadlessRunner runner;
   runner.run_frame({}, counting_body);
+  const std::uint64_t presented = runner.presented_frames();
   EXPECT_EQ(runner.settle(counting_body), FrameSettle::MAX_SETTLE_FRAMES);
-  EXPECT_FALSE(runner.host().wants_settle_frame());
-  EXPECT_EQ(runner.settle(counting_body), 0);
-  // A frame something asked for (input, a repaint) starts a new count.
+  // Each drew something new, so each reached the screen.
+  EXPECT_EQ(runner.presented_frames() - presented, std::uint64_t(FrameSettle::MAX_SETTLE_FRAMES));
+  // A frame something asked for starts a new count: input, and a repaint, whose own frame is none of
+  // the rule's.
   runner.run_frame({move({5, 5})}, counting_body);
   EXPECT_EQ(runner.settle(counting_body), FrameSettle::MAX_SETTLE_FRAMES);
+  runner.host().context().request_repaint();
+  EXPECT_EQ(runner.settle(counting_body), FrameSettle::MAX_SETTLE_FRAMES + 1);
 }
 
-TEST(FrameRule, ATextFieldWithItsCaretSettles) {
+// A caret's blink is a change that only time brings: frames asked for by something else (a delayed
+// repaint) reach it, and then the rule adds exactly one frame, which finds the blink unchanged.
+TEST(FrameRule, ATextFieldsCaretBlinkIsFollowedByOneFrame) {
   HeadlessRunner runner;
   std::string text = "Not";
   const auto body = [&](GuiHost&) {
@@ -454,11 +522,21 @@ TEST(FrameRule, ATextFieldWithItsCaretSettles) {
   ASSERT_TRUE(w);
   const PointF at{w->Pos.x + 20, w->Pos.y + w->Size.y / 2};
   runner.run_frame({move(at), button(at, true), button(at, false)}, body);
-  const int frames = runner.settle(body);
-  EXPECT_TRUE(runner.host().widget_has_keyboard_focus());
-  EXPECT_LE(frames, FrameSettle::MAX_SETTLE_FRAMES);
-  EXPECT_FALSE(runner.host().wants_settle_frame());
-  EXPECT_EQ(runner.settle(body), 0);
+  EXPECT_LT(runner.settle(body), FrameSettle::MAX_SETTLE_FRAMES);
+  ASSERT_TRUE(runner.host().widget_has_keyboard_focus());
+  // Asked-for frames of 1/60 s until the picture changes by itself: the caret's first blink (0.8 s).
+  DrawnFrame before = drawn_frame();
+  int asked = 0;
+  for (; asked < 120; ++asked) {
+    runner.run_frame({}, body);
+    if (!difference(before, drawn_frame()).empty()) break;
+    before = drawn_frame();
+  }
+  ASSERT_LT(asked, 120) << "the caret never blinked";
+  EXPECT_GT(asked, 30);
+  const DrawnFrame blink = drawn_frame();
+  EXPECT_EQ(runner.settle(body), 1);
+  EXPECT_EQ(difference(blink, drawn_frame()), "");
 }
 
 }  // namespace

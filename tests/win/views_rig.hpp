@@ -111,6 +111,8 @@ class Rig {
   int still(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now()) {
     return runner_.settle(body(now));
   }
+  // Of the frames drawn last, those in a row that only the frame rule asked for.
+  int rule_frames_in_a_row() const { return runner_.rule_frames_in_a_row(); }
 
   // The texts one view draws, one line per row: the view alone in a window tall enough for all of it,
   // with the toolkit's text log caught where it would go to the clipboard. (The log ends at the end of

@@ -1,0 +1,212 @@
+// The cost of a pause in a drag on the capture overlay, in the real window host with OpenGL (llvmpipe
+// under Wine), over a picture as large as the virtual screen (scripts/bench.sh gives 1920x1080 and
+// 3840x2160). After each move of a rectangle drag the frame rule draws one input-free frame that finds
+// nothing new; the move that follows the pause waits for it. Each cycle is: a move (its frame), the
+// rule's frame after it (timed: the pause), then the same overlay frame asked for by a repaint (timed:
+// a full frame, rendered and swapped, the baseline of the same run). Prints both, their ratio, and how
+// many of the pause frames reached the screen.
+#include <windows.h>
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "app/editor_app_win.hpp"
+#include "service/logo_win.hpp"
+#include "ui/native_window_win.hpp"
+#include "ui/root_view_win.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+RgbaBuffer pattern(std::uint32_t w, std::uint32_t h) {
+  RgbaBuffer p(w, h);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* px = p.at(x, y);
+      px[0] = std::uint8_t(x * 7 + y);
+      px[1] = std::uint8_t(y * 5 + (x >> 3));
+      px[2] = std::uint8_t((x ^ y) * 3);
+      px[3] = 255;
+    }
+  return p;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The worker's desktop, but with the logo taken from TilmoKesp.exe beside this executable: the picture is
+// a resource of the program, which the benchmark does not carry.
+class BenchDesktop : public EditorDesktop {
+ public:
+  explicit BenchDesktop(GuiHost& host) : inner_(make_win_desktop(host)) {
+    wchar_t self[MAX_PATH];
+    std::wstring path(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+    path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"TilmoKesp.exe";
+    if (HMODULE exe = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
+      if (HRSRC info = FindResourceW(exe, MAKEINTRESOURCEW(logo_resource_id), RT_RCDATA)) {
+        if (HGLOBAL data = LoadResource(exe, info)) {
+          const auto* bytes = static_cast<const std::uint8_t*>(LockResource(data));
+          logo_.assign(bytes, bytes + SizeofResource(exe, info));
+        }
+      }
+      FreeLibrary(exe);
+    }
+  }
+  void apply_theme() override { inner_->apply_theme(); }
+  std::shared_ptr<PictureTexture> upload_texture(const RgbaBuffer& p) override { return inner_->upload_texture(p); }
+  std::span<const std::uint8_t> logo_png() override { return logo_; }
+  ServiceLink start_service(const SharedGuiContext& ctx, bool background, CaptureKey key, bool editor) override {
+    return inner_->start_service(ctx, background, key, editor);
+  }
+  void set_capture_key(ServiceLink& link, CaptureKey key) override { inner_->set_capture_key(link, key); }
+  void return_focus(const FocusTarget& focus) override { inner_->return_focus(focus); }
+  bool post_quit_to_desktop_service() override { return inner_->post_quit_to_desktop_service(); }
+  ScreenRect virtual_screen_rect() override { return inner_->virtual_screen_rect(); }
+  ScreenRect cursor_monitor_rect() override { return inner_->cursor_monitor_rect(); }
+  std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) override {
+    return inner_->window_at_point(x, y);
+  }
+  void show_main_window(bool show) override { inner_->show_main_window(show); }
+  void cover_virtual_screen() override { inner_->cover_virtual_screen(); }
+  std::expected<void, std::string> copy_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path,
+                                                     bool with_file, bool wsl) override {
+    return inner_->copy_to_clipboard(image, path, with_file, wsl);
+  }
+  std::uint64_t system_time_filetime() override { return inner_->system_time_filetime(); }
+  std::function<CaptureResult(bool)> screen_capturer() override { return inner_->screen_capturer(); }
+  std::optional<std::filesystem::path> save_file_dialog() override { return inner_->save_file_dialog(); }
+  std::optional<std::filesystem::path> open_file_dialog() override { return inner_->open_file_dialog(); }
+  std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) override {
+    return inner_->open_file(path);
+  }
+  std::expected<void, std::string> write_file(const std::filesystem::path& path,
+                                              std::span<const std::uint8_t> bytes) override {
+    return inner_->write_file(path, bytes);
+  }
+  void open_address(const std::string& url) override { inner_->open_address(url); }
+
+ private:
+  std::unique_ptr<EditorDesktop> inner_;
+  std::vector<std::uint8_t> logo_;
+};
+
+constexpr int WARM_UP = 5;
+constexpr int CYCLES = 40;
+
+class PauseBench : public App {
+ public:
+  PauseBench(GuiHost& host, std::uint32_t w, std::uint32_t h)
+      : app_(std::make_unique<EditorApp>(host.shared_context(), std::make_unique<BenchDesktop>(host))), w_(w), h_(h) {
+    app_->pending_capture = PendingCapture{pattern(w, h), ServiceCommand::Area};
+  }
+  void frame_ui(GuiHost& host) override {
+    const auto start = Clock::now();
+    const bool input_free = host.input().events.empty();
+    root_view(*app_, host);
+    const float fw = float(w_), fh = float(h_);
+    const PointF from{fw / 4 + 50, fh / 4 + 50};
+    switch (step_) {
+      case Step::WarmUp:
+        if (++warm_ == WARM_UP) {
+          app_->selection.rect = OverlayRect{fw / 4, fh / 4, fw * 0.75f, fh * 0.75f};
+          app_->overlay_tool = std::uint8_t(Tool::Rectangle);
+          host.queue_event(input::PointerMoved{from});
+          host.queue_event(input::PointerButtonEvent{from, PointerButton::Primary, true, {}});
+          step_ = Step::Pressed;
+        }
+        host.context().request_repaint();
+        break;
+      case Step::Pressed:
+        queue_move(host);
+        step_ = Step::Moved;
+        break;
+      case Step::Moved:
+        // The move's own frame has been drawn; the next one comes from the frame rule alone.
+        if (input_free) {
+          pause_start_ = start;
+          presented_before_ = host.presented_frames();
+          host.context().request_repaint();
+          step_ = Step::Paused;
+        }
+        break;
+      case Step::Paused:
+        pauses_.push_back(ms(start - pause_start_));
+        // The pause frame was presented when the count moved on by the time this frame started.
+        if (host.presented_frames() > presented_before_) ++pauses_presented_;
+        full_start_ = start;
+        queue_move(host);
+        step_ = Step::Repainted;
+        break;
+      case Step::Repainted:
+        full_.push_back(ms(start - full_start_));
+        if (full_.size() == CYCLES) {
+          host.context().send_viewport_command(viewport::Close{});
+          host.context().request_repaint();
+          step_ = Step::Done;
+        } else {
+          step_ = Step::Moved;
+        }
+        break;
+      case Step::Done: break;
+    }
+  }
+  ~PauseBench() override {
+    if (pauses_.empty() || full_.empty()) {
+      std::fprintf(stderr, "overlay %ux%u pause: no cycles\n", w_, h_);
+      return;
+    }
+    const double pause = median(pauses_), full = median(full_);
+    std::fprintf(stderr, "overlay %ux%u, pause in a drag (the frame rule's frame after a move): median %.1f ms (%zu)\n",
+                 w_, h_, pause, pauses_.size());
+    std::fprintf(stderr, "overlay %ux%u, the same frame asked for (rendered and swapped): median %.1f ms (%zu)\n", w_,
+                 h_, full, full_.size());
+    std::fprintf(stderr, "overlay %ux%u, pause against a full frame: %.2fx (%d of %zu pause frames presented)\n", w_,
+                 h_, pause / full, pauses_presented_, pauses_.size());
+  }
+
+ private:
+  enum class Step { WarmUp, Pressed, Moved, Paused, Repainted, Done };
+  // The next point of a drag toward the lower right: every move draws a new rectangle.
+  void queue_move(GuiHost& host) {
+    ++moves_;
+    const float fw = float(w_), fh = float(h_);
+    const float t = float(moves_) / float(CYCLES + 2);
+    host.queue_event(input::PointerMoved{{fw / 4 + 50 + t * fw / 3, fh / 4 + 50 + t * fh / 3}});
+  }
+  std::unique_ptr<EditorApp> app_;
+  std::uint32_t w_, h_;
+  Step step_ = Step::WarmUp;
+  int warm_ = 0, moves_ = 0, pauses_presented_ = 0;
+  std::uint64_t presented_before_ = 0;
+  Clock::time_point pause_start_, full_start_;
+  std::vector<double> pauses_, full_;
+};
+
+}  // namespace
+
+int main() {
+  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  const std::uint32_t w = std::uint32_t(GetSystemMetrics(SM_CXVIRTUALSCREEN));
+  const std::uint32_t h = std::uint32_t(GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  WindowOptions options;
+  options.title = "Tilmo Kesp";
+  options.inner_size = {float(w), float(h)};
+  options.position = PointF{0.0f, 0.0f};
+  options.decorations = false;
+  options.level = WindowLevel::AlwaysOnTop;
+  auto result = run_native("Tilmo Kesp", options, [&](GuiHost& host) { return std::make_unique<PauseBench>(host, w, h); });
+  if (!result) {
+    std::fprintf(stderr, "window: %s\n", result.error().c_str());
+    return 1;
+  }
+  return 0;
+}

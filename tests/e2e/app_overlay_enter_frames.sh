@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Enter on the overlay never puts a flat frame on the screen: grabs of the screen in a loop around the
+# key find no grab of one colour over the window. Without a selection (the overlay stays, ten presses in
+# one overlay) and with one (the editor's 1180 x 800 window follows; a fresh worker each round).
+source "$TK_SRC/tests/support/wine_lib.sh"
+source "$TK_SRC/tests/support/views_lib.sh"
+views_setup
+pattern $VIEWS_SCREEN_W $VIEWS_SCREEN_H "$TK_TEST_TMP/screen.ppm"
+show_on_root "$TK_TEST_TMP/screen.ppm"
+
+start_grabs() {
+  rm -f "$TK_TEST_TMP/stop" "$TK_TEST_TMP/rect" "$TK_TEST_TMP/grabs"
+  python3 "$TK_SRC/tests/support/flat_frames.py" "$TK_TEST_TMP/stop" "$TK_TEST_TMP/rect" >"$TK_TEST_TMP/grabs" &
+  grabber=$!
+  tk_on_exit "touch '$TK_TEST_TMP/stop'; kill $grabber"
+  sleep 0.5
+}
+# stop_grabs "X Y W H" WHAT: ends the loop and checks its grabs over that rectangle.
+stop_grabs() {
+  echo "$1" > "$TK_TEST_TMP/rect"
+  touch "$TK_TEST_TMP/stop"
+  wait "$grabber"
+  local grabs flat
+  read -r grabs flat < "$TK_TEST_TMP/grabs"
+  [ "${grabs:-0}" -ge 20 ] || fail "$2: only ${grabs:-no} grabs"
+  expect_eq "${flat:-none}" 0 "$2: grabs of one flat colour"
+}
+
+xdotool mousemove 800 500
+if start_worker --initial area; then
+  # A click takes the focus and leaves no selection.
+  xdotool click 1
+  sleep 0.5
+  start_grabs
+  for _ in $(seq 10); do xdotool key Return; sleep 0.2; done
+  sleep 0.3
+  stop_grabs "0 0 $VIEWS_SCREEN_W $VIEWS_SCREEN_H" "Enter without a selection"
+  xdotool key Escape
+  wait_program "the overlay cancelled"
+fi
+
+for round in 1 2 3; do
+  xdotool mousemove 800 500
+  start_worker --initial area || continue
+  xdotool mousemove 200 150 mousedown 1 mousemove 240 190 mousemove 600 400 mousemove 900 600
+  sleep 0.3
+  xdotool mouseup 1
+  sleep 0.5
+  start_grabs
+  xdotool key Return
+  editor=
+  for _ in $(seq 100); do
+    window=$(visible_main_window)
+    [ -n "$window" ] && [ "$(xwininfo -id "$window" | awk '/^  Width:/ {print $2}')" = 1180 ] && { editor=1; break; }
+    sleep 0.05
+  done
+  sleep 0.5
+  [ -n "$editor" ] || fail "round $round: no editor window after Enter"
+  geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+  stop_grabs "${geometry% *} ${geometry#* } 1180 800" "round $round, Enter with a selection"
+  close_worker "round $round: the editor closed"
+done
+finish
