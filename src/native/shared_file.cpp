@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #endif
 
 #include "native/clipboard_payload.hpp"  // path_text: U+FFFD, not an exception, for a name that is no Unicode
@@ -29,10 +30,12 @@ namespace {
 std::string with_path(const std::string& text, const fs::path& path) { return text + " (" + path_text(path) + ")"; }
 
 // A failed rename: the system's code, and whether the temporary file was the one that failed (it could
-// not be opened for the rename, or it is gone) rather than the target.
+// not be opened for the rename, or it is gone) rather than the target, or the rename went through and
+// the flush of the renamed file failed (nothing to try again).
 struct RenameFailure {
   unsigned long code = 0;
   bool temp = false;
+  bool renamed = false;
 };
 
 #if defined(_WIN32)
@@ -64,19 +67,15 @@ std::string system_text(DWORD code) {
   return out;
 }
 
-// Renames `temp` over `target`. With POSIX semantics (Windows 10 1709 and later, NTFS) a target that is
-// open with delete sharing, as our own readers open it, is replaced too; the classic rename refuses any
-// open target, so it is only the fall-back where the system does not know the flag.
 // FileRenameInfoEx, which these headers declare only for newer targets than ours.
 constexpr auto file_rename_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
-RenameFailure rename_over(const fs::path& temp, const fs::path& target) {
-  FileHandle file(CreateFileW(temp.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.h == INVALID_HANDLE_VALUE) return {GetLastError(), true};
+// Renames the temporary file open as `file` over `target`. With POSIX semantics (Windows 10 1709 and
+// later, NTFS) a target that is open with delete sharing, as our own readers open it, is replaced too.
+unsigned long system_rename(std::intptr_t file, const fs::path&, const fs::path& target) {
   std::error_code ec;
   const std::wstring name = fs::absolute(target, ec).native();
-  if (ec) return {static_cast<unsigned long>(ec.value()), false};
+  if (ec) return static_cast<unsigned long>(ec.value());
   const std::size_t name_bytes = name.size() * sizeof(wchar_t);
   std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + name_bytes + sizeof(wchar_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -84,8 +83,26 @@ RenameFailure rename_over(const fs::path& temp, const fs::path& target) {
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(name_bytes);
   std::memcpy(info->FileName, name.c_str(), name_bytes + sizeof(wchar_t));
-  if (SetFileInformationByHandle(file.h, file_rename_info_ex, info, static_cast<DWORD>(buffer.size()))) return {};
-  const DWORD error = GetLastError();
+  return SetFileInformationByHandle(reinterpret_cast<HANDLE>(file), file_rename_info_ex, info,
+                                    static_cast<DWORD>(buffer.size()))
+             ? 0
+             : GetLastError();
+}
+
+// The handle has write access as well, which the flush of the renamed file needs. The classic rename
+// refuses any open target, so it is only the fall-back where the system does not know the flag.
+RenameFailure rename_over(const fs::path& temp, const fs::path& target, const FileCalls& calls) {
+  FileHandle file(CreateFileW(temp.c_str(), DELETE | GENERIC_WRITE | SYNCHRONIZE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.h == INVALID_HANDLE_VALUE) return {GetLastError(), true};
+  const auto handle = reinterpret_cast<std::intptr_t>(file.h);
+  const unsigned long error = calls.rename(handle, temp, target);
+  if (!error) {
+    // The rename is journalled but not yet written: without this a power cut can bring the old file back.
+    if (const unsigned long flushed = calls.flush(handle)) return {flushed, false, true};
+    return {};
+  }
   if (error != ERROR_INVALID_PARAMETER && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_FUNCTION)
     return {error, false};
   CloseHandle(file.h);
@@ -95,8 +112,26 @@ RenameFailure rename_over(const fs::path& temp, const fs::path& target) {
   return {GetLastError(), false};
 }
 
-bool held_by_another(unsigned long code) {
-  return code == ERROR_SHARING_VIOLATION || code == ERROR_ACCESS_DENIED || code == ERROR_LOCK_VIOLATION;
+// Whether a target that refused the rename with ERROR_ACCESS_DENIED may take it later. Windows answers
+// so for causes that pass (the target open elsewhere under the classic rules; a target whose deletion
+// waits for its last handle, which cannot even be opened for its attributes) and for causes that stay
+// until someone changes them (the read-only attribute, a folder, no right to delete the file: another
+// user's file). The attributes and an open for deletion tell them apart; a cause they cannot read is
+// taken as passing, which costs no more than the retries.
+bool target_denial_passes(const fs::path& target) {
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;  // a pending deletion, or gone by now
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
+  FileHandle probe(CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return probe.h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_ACCESS_DENIED;
+}
+
+// Sharing and lock violations are holds of another program, which end; an access denial passes only
+// as above, and one on our own fresh temporary file is no hold at all.
+bool retry_can_mend(const RenameFailure& failure, const fs::path& target) {
+  if (failure.code == ERROR_SHARING_VIOLATION || failure.code == ERROR_LOCK_VIOLATION) return true;
+  return failure.code == ERROR_ACCESS_DENIED && !failure.temp && target_denial_passes(target);
 }
 
 std::string error_text(unsigned long code) { return system_text(static_cast<DWORD>(code)); }
@@ -124,7 +159,8 @@ class TempWriter {
 
 #else
 
-bool held_by_another(unsigned long code) { return code == EACCES || code == EBUSY; }
+// Nothing holds a file against a rename here; a busy file system may let go.
+bool retry_can_mend(const RenameFailure& failure, const fs::path&) { return failure.code == EBUSY; }
 
 std::string error_text(unsigned long code) { return std::generic_category().message(static_cast<int>(code)); }
 
@@ -148,12 +184,20 @@ class TempWriter {
   int error_;
 };
 
-RenameFailure rename_over(const fs::path& temp, const fs::path& target) {
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (!ec) return {};
-  std::error_code probe;
-  return {static_cast<unsigned long>(ec.value()), !fs::exists(fs::symlink_status(temp, probe))};
+unsigned long system_rename(std::intptr_t, const fs::path& temp, const fs::path& target) {
+  return ::rename(temp.c_str(), target.c_str()) == 0 ? 0 : static_cast<unsigned long>(errno);
+}
+
+RenameFailure rename_over(const fs::path& temp, const fs::path& target, const FileCalls& calls) {
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return {static_cast<unsigned long>(errno), true};
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (const unsigned long error = calls.rename(fd, temp, target)) return {error, false};
+  if (const unsigned long flushed = calls.flush(fd)) return {flushed, false, true};
+  return {};
 }
 
 #endif
@@ -210,7 +254,8 @@ const FileCalls& system_file_calls() {
       },
       [](std::intptr_t file) -> unsigned long {
         return FlushFileBuffers(reinterpret_cast<HANDLE>(file)) ? 0 : GetLastError();
-      }};
+      },
+      system_rename};
   return calls;
 }
 
@@ -267,7 +312,8 @@ const FileCalls& system_file_calls() {
       },
       [](std::intptr_t file) -> unsigned long {
         return ::fsync(static_cast<int>(file)) == 0 ? 0 : static_cast<unsigned long>(errno);
-      }};
+      },
+      system_rename};
   return calls;
 }
 
@@ -295,13 +341,65 @@ std::expected<void, std::string> replace_file(const fs::path& temp, const fs::pa
     if (const unsigned long code = file.close()) return std::unexpected(with_path(error_text(code), temp));
   }
   for (int attempt = 1;; ++attempt) {
-    const RenameFailure failure = rename_over(temp, target);
+    const RenameFailure failure = rename_over(temp, target, calls);
     if (!failure.code) return {};
-    if (!held_by_another(failure.code) || attempt == replace_tries)
+    if (failure.renamed || attempt == replace_tries || !retry_can_mend(failure, target))
       return std::unexpected(with_path(error_text(failure.code), failure.temp ? temp : target));
     std::this_thread::sleep_for(replace_pause);
   }
 }
+
+std::expected<void, std::string> check_replaceable(const fs::path& target) {
+#if defined(_WIN32)
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+    return std::unexpected(with_path(error_text(ERROR_ACCESS_DENIED), target));
+#else
+  (void)target;  // a rename here replaces a read-only file
+#endif
+  return {};
+}
+
+#if defined(_WIN32)
+
+namespace {
+
+// Deletes the file unless it was written within `stale_temp_age`, all through one handle that nobody
+// else can hold meanwhile: a file that is open elsewhere (a new process with the ended one's id
+// writing or renaming it) is not opened at all.
+void remove_if_stale(const fs::path& path) {
+  FileHandle file(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.h == INVALID_HANDLE_VALUE) return;  // held, gone, or a folder
+  FILETIME written{}, now{};
+  if (!GetFileTime(file.h, nullptr, nullptr, &written)) return;
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](FILETIME t) { return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  constexpr std::uint64_t ticks_per_second = 10'000'000;  // FILETIME counts 100 ns
+  const std::uint64_t age_ticks = std::uint64_t(std::chrono::seconds(stale_temp_age).count()) * ticks_per_second;
+  if (ticks(now) < ticks(written) || ticks(now) - ticks(written) < age_ticks) return;
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  SetFileInformationByHandle(file.h, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+}  // namespace
+
+#else
+
+namespace {
+
+// The host has no open that excludes others; the same steps by name.
+void remove_if_stale(const fs::path& path) {
+  std::error_code ignored;
+  if (!fs::is_regular_file(path, ignored)) return;
+  const auto written = fs::last_write_time(path, ignored);
+  if (ignored || fs::file_time_type::clock::now() - written < stale_temp_age) return;
+  fs::remove(path, ignored);
+}
+
+}  // namespace
+
+#endif
 
 void remove_stale_temps(const fs::path& dir, std::string_view prefix, std::string_view suffix) {
   std::error_code ec;
@@ -310,10 +408,6 @@ void remove_stale_temps(const fs::path& dir, std::string_view prefix, std::strin
     const fs::path name = it->path().filename();
     const auto pid = temp_file_process_id(std::basic_string_view<fs::path::value_type>(name.native()), prefix, suffix);
     if (!pid || *pid == current_process_id() || process_alive(*pid)) continue;
-    std::error_code ignored;
-    if (!it->is_regular_file(ignored)) continue;
-    const auto written = fs::last_write_time(it->path(), ignored);
-    if (ignored || fs::file_time_type::clock::now() - written < stale_temp_age) continue;
-    fs::remove(it->path(), ignored);
+    remove_if_stale(it->path());
   }
 }

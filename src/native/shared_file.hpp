@@ -34,26 +34,38 @@ class SharedReader {
 std::optional<std::string> read_shared(const std::filesystem::path& path,
                                        std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-// A rename that meets a sharing or access failure (a program holding the target open without delete
-// sharing: a backup tool, a virus scanner) is tried this many times in all, this far apart.
+// A rename that meets a hold that passes (a program holding the target open without delete sharing: a
+// backup tool, a virus scanner; a target whose deletion waits for its last handle) is tried this many
+// times in all, this far apart. A refusal that trying again cannot mend (a read-only target, another
+// user's file, a folder) fails at the first try.
 inline constexpr int replace_tries = 10;
 inline constexpr std::chrono::milliseconds replace_pause{20};
 
-// The two calls a replacement makes on its temporary file's open handle. Each returns 0 or the system's
-// error code (GetLastError, errno); `write` also tells how many bytes it took. A test hands in its own
-// to make the system misbehave as a real disk seldom does, and to see that the flush comes before the
-// rename.
+// The calls a replacement makes on its temporary file's open handles. Each returns 0 or the system's
+// error code (GetLastError, errno); `write` also tells how many bytes it took. `rename` renames the file
+// open as `file` (on Windows through that handle; on the host `temp` by name) over `target`; `flush` runs
+// on the written file before the rename and on the renamed file after it, so the new name is on the disk
+// too. A test hands in its own to make the system misbehave as a real disk seldom does, or as Windows
+// does where Wine does not (Wine renames over a read-only file).
 struct FileCalls {
   std::function<unsigned long(std::intptr_t file, const char* data, std::size_t size, std::size_t& written)> write;
   std::function<unsigned long(std::intptr_t file)> flush;
+  std::function<unsigned long(std::intptr_t file, const std::filesystem::path& temp,
+                              const std::filesystem::path& target)>
+      rename;
 };
 const FileCalls& system_file_calls();
 
-// Writes `bytes` to `temp` (created or truncated), flushes it to the disk and renames it over `target`.
-// On failure: the file system's text with the path of the file that failed; `target` is as it was, and
-// `temp` is left where it is for the caller.
+// Writes `bytes` to `temp` (created or truncated), flushes it to the disk, renames it over `target` and
+// flushes the renamed file. On failure: the file system's text with the path of the file that failed;
+// `temp` is left where it is for the caller, and `target` is as it was, unless the flush after the
+// rename failed (then it holds the new bytes, which may not have reached the disk).
 std::expected<void, std::string> replace_file(const std::filesystem::path& temp, const std::filesystem::path& target,
                                               std::string_view bytes, const FileCalls& calls = system_file_calls());
+
+// The refusal a replacement of `target` is bound to meet, known before anything is written: a read-only
+// target on Windows, which refuses to rename over it (the text and path replace_file would give).
+std::expected<void, std::string> check_replaceable(const std::filesystem::path& target);
 
 // Whether a process with this id is running now.
 bool process_alive(unsigned long pid);
@@ -90,5 +102,8 @@ inline constexpr std::chrono::minutes stale_temp_age{1};
 
 // Removes the temporary files that processes which have ended left in `dir`, between writing and
 // renaming: only names `prefix` + decimal process id + `suffix`, never one of this or another running
-// process, never one written in the last `stale_temp_age`; every failure is ignored.
+// process, never one written in the last `stale_temp_age`; every failure is ignored. On Windows each
+// candidate is opened for deletion without sharing, and its age read and the file deleted through that
+// handle: a file that a new process with the same id holds open cannot be opened, and one it writes
+// meanwhile cannot change between the age check and the deletion.
 void remove_stale_temps(const std::filesystem::path& dir, std::string_view prefix, std::string_view suffix);

@@ -80,25 +80,11 @@ SpawnResult spawn_editor_worker(ServiceCommand command, std::uint64_t focus) {
   // The worker's standard handles are the service's, so its "Error: " line and stop messages reach the
   // same error stream; they are all it inherits.
   const WorkerStdHandles std_handles;
-  STARTUPINFOEXW startup{};
-  startup.StartupInfo.cb = sizeof startup.StartupInfo;
-  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = std_handles.input();
-  startup.StartupInfo.hStdOutput = std_handles.output();
-  startup.StartupInfo.hStdError = std_handles.error();
-  DWORD flags = CREATE_NO_WINDOW;
-  std::optional<InheritedHandleList> handle_list;
-  const bool inherits = !std_handles.inherited().empty();
-  if (inherits) {
-    handle_list.emplace(std_handles.inherited());
-    if (handle_list->error()) return std::unexpected(*handle_list->error());
-    startup.StartupInfo.cb = sizeof startup;
-    startup.lpAttributeList = handle_list->get();
-    flags |= EXTENDED_STARTUPINFO_PRESENT;
-  }
+  WorkerStartup startup(std_handles);
+  if (startup.error()) return std::unexpected(*startup.error());
   PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe->c_str(), line.data(), nullptr, nullptr, inherits, flags, nullptr, nullptr,
-                      &startup.StartupInfo, &info))
+  if (!CreateProcessW(exe->c_str(), line.data(), nullptr, nullptr, startup.inherits(),
+                      CREATE_NO_WINDOW | startup.creation_flags(), nullptr, nullptr, startup.get(), &info))
     return std::unexpected(last_os_error());
   AllowSetForegroundWindow(GetProcessId(info.hProcess));
   return std::make_unique<Win32Worker>(info.hProcess, info.hThread);

@@ -18,8 +18,9 @@ bool is_console_pseudo_handle(HANDLE handle);
 
 // This process's standard handles as a worker gets them, so the worker writes where the service writes.
 // A handle held without the inherit flag is duplicated with it for the start and closed with this record;
-// null and INVALID_HANDLE_VALUE go as they are, and so do console pseudo-handles. A value that is no handle
-// of this process goes as null: the worker would find its own handle at that value.
+// console pseudo-handles go as they are. A value that is no file, pipe or character device of this
+// process (INVALID_HANDLE_VALUE, a closed handle, an event) goes as null: the worker would find its own
+// handle at that value.
 class WorkerStdHandles {
  public:
   WorkerStdHandles();
@@ -57,4 +58,25 @@ class InheritedHandleList {
   std::unique_ptr<std::byte[]> storage_;
   bool initialized_ = false;
   std::optional<OsError> error_;
+};
+
+// The start-up record of a worker that gets `handles` (which must outlive it): the standard handles and
+// the list of them only when there is something to inherit.
+class WorkerStartup {
+ public:
+  explicit WorkerStartup(const WorkerStdHandles& handles);
+  WorkerStartup(const WorkerStartup&) = delete;
+  WorkerStartup& operator=(const WorkerStartup&) = delete;
+
+  STARTUPINFOW* get() { return &info_.StartupInfo; }
+  const STARTUPINFOEXW& info() const { return info_; }
+  // CreateProcessW's bInheritHandles, and the creation flag the handle list needs.
+  bool inherits() const { return info_.lpAttributeList != nullptr; }
+  DWORD creation_flags() const { return inherits() ? EXTENDED_STARTUPINFO_PRESENT : 0; }
+  const std::optional<OsError>& error() const { return list_ ? list_->error() : no_error_; }
+
+ private:
+  STARTUPINFOEXW info_{};
+  std::optional<InheritedHandleList> list_;
+  std::optional<OsError> no_error_;
 };

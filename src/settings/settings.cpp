@@ -232,11 +232,15 @@ std::expected<void, std::string> save_settings_to(const fs::path& dir, const Set
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) return std::unexpected(ec.message() + " (" + path_text(dir) + ")");
+  // A file the rename cannot replace fails here, before the write and its flush, so the autosave's
+  // retry every 2 s costs the editor a look at the file's attributes and no more.
+  const fs::path target = dir / "settings.json";
+  if (auto replaceable = check_replaceable(target); !replaceable) return replaceable;
   remove_stale_temp_files(dir);
   // Through a temporary file and a rename, so a reader in the other process sees the old file or the
   // new one whole, and a failed write leaves the old file as it was.
   const fs::path temp = dir / settings_temp_name();
-  auto replaced = replace_file(temp, dir / "settings.json", settings_text(settings));
+  auto replaced = replace_file(temp, target, settings_text(settings));
   if (!replaced) {
     std::error_code ignored;
     fs::remove(temp, ignored);

@@ -9,12 +9,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "native/clipboard_payload.hpp"
 #include "test_dirs.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
+#else
+#include <cerrno>
 #endif
 
 namespace fs = std::filesystem;
@@ -83,11 +86,12 @@ TEST(TempFileName, AcceptsExactlyOurNamesAndNeverThrows) {
 struct Hooked {
   FileCalls calls;
   std::size_t written = 0;
-  int writes = 0, flushes = 0;
+  int writes = 0, flushes = 0, renames = 0;
   Hooked(const Hooked&) = delete;  // the calls point at this record
   Hooked& operator=(const Hooked&) = delete;
   explicit Hooked(std::function<unsigned long(std::intptr_t, const char*, std::size_t, std::size_t&)> write = {},
-                  std::function<unsigned long(std::intptr_t)> flush = {}) {
+                  std::function<unsigned long(std::intptr_t)> flush = {},
+                  std::function<unsigned long(std::intptr_t, const fs::path&, const fs::path&)> rename = {}) {
     calls.write = [this, write](std::intptr_t f, const char* d, std::size_t n, std::size_t& w) {
       const bool first = writes++ == 0;
       const unsigned long code = write && first ? write(f, d, n, w) : system_file_calls().write(f, d, n, w);
@@ -97,6 +101,10 @@ struct Hooked {
     calls.flush = [this, flush](std::intptr_t f) {
       ++flushes;
       return flush ? flush(f) : system_file_calls().flush(f);
+    };
+    calls.rename = [this, rename](std::intptr_t f, const fs::path& temp, const fs::path& target) {
+      ++renames;
+      return rename ? rename(f, temp, target) : system_file_calls().rename(f, temp, target);
     };
   }
 };
@@ -109,23 +117,142 @@ struct Replacement {
   std::string names(const fs::path& p) const { return " (" + path_text(p) + ")"; }
 };
 
-TEST(ReplaceSharedFile, FlushesEveryByteBeforeTheRename) {
+// The data is on the disk before the rename can name it, and the rename is flushed through the renamed
+// file's own handle after it.
+TEST(ReplaceSharedFile, FlushesTheDataBeforeTheRenameAndTheRenamedFileAfterIt) {
   Replacement r;
-  std::size_t written_at_flush = 0;
-  std::string target_at_flush;
+  struct Seen {
+    std::size_t written;
+    std::string target;
+  };
+  std::vector<Seen> at_flush;
   Hooked hooked({}, [&](std::intptr_t f) {
-    written_at_flush = hooked.written;
-    target_at_flush = read_bytes(r.target);
+    at_flush.push_back({hooked.written, read_bytes(r.target)});
     return system_file_calls().flush(f);
   });
   const auto result = replace_file(r.temp, r.target, "new bytes", hooked.calls);
   ASSERT_TRUE(result) << result.error();
-  EXPECT_EQ(hooked.flushes, 1);
-  EXPECT_EQ(written_at_flush, 9u);
-  EXPECT_EQ(target_at_flush, "old");
+  ASSERT_EQ(at_flush.size(), 2u);
+  EXPECT_EQ(at_flush[0].written, 9u);
+  EXPECT_EQ(at_flush[0].target, "old");
+  EXPECT_EQ(at_flush[1].target, "new bytes");
+  EXPECT_EQ(hooked.renames, 1);
   EXPECT_EQ(read_bytes(r.target), "new bytes");
   EXPECT_FALSE(fs::exists(r.temp));
 }
+
+// The rename has happened, so it is not tried again; the save is reported failed, since its bytes may
+// not have reached the disk.
+TEST(ReplaceSharedFile, AFailedFlushOfTheRenamedFileFailsTheSaveWithoutARetry) {
+  Replacement r;
+  const unsigned long some_error = 5;  // EIO, ERROR_ACCESS_DENIED
+  int flushes = 0;
+  Hooked hooked({}, [&](std::intptr_t f) { return ++flushes == 2 ? some_error : system_file_calls().flush(f); });
+  const auto result = replace_file(r.temp, r.target, "new bytes", hooked.calls);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().ends_with(r.names(r.target))) << result.error();
+  EXPECT_EQ(hooked.renames, 1);
+  EXPECT_EQ(read_bytes(r.target), "new bytes");
+}
+
+#if defined(_WIN32)
+constexpr unsigned long passing_hold = ERROR_SHARING_VIOLATION;
+#else
+constexpr unsigned long passing_hold = EBUSY;
+#endif
+
+// How often a refused rename is tried: a hold that passes is waited out, one that lasts only up to the
+// limit, and a refusal that trying again cannot mend only once, with its own text and the target's path.
+TEST(ReplaceSharedFile, ARenameIsTriedAgainOnlyWhereWaitingCanMendIt) {
+  struct Case {
+    const char* what;
+    std::vector<unsigned long> answers;  // the rename's answers before the system's own call
+    bool forever;                        // the last answer stays
+    bool read_only;                      // the target has the read-only attribute (on Windows)
+    bool saved;
+    int renames;
+  };
+  const Case cases[] = {
+      {"a hold that passes", {passing_hold, passing_hold}, false, false, true, 3},
+      {"a hold that lasts", {passing_hold}, true, false, false, replace_tries},
+#if defined(_WIN32)
+      {"a lock that passes", {ERROR_LOCK_VIOLATION}, false, false, true, 2},
+      // The target opens for deletion, so what refused it (an open handle, under the classic rules) has let go.
+      {"an access denial that passes", {ERROR_ACCESS_DENIED}, false, false, true, 2},
+      {"a read-only target", {ERROR_ACCESS_DENIED}, true, true, false, 1},
+      {"an error that no wait mends", {ERROR_DISK_FULL}, true, false, false, 1},
+#else
+      {"no permission", {EACCES}, true, false, false, 1},
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Replacement r;
+#if defined(_WIN32)
+    if (c.read_only) {
+      ASSERT_TRUE(SetFileAttributesW(r.target.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
+#endif
+    std::size_t answered = 0;
+    Hooked hooked({}, {}, [&](std::intptr_t f, const fs::path& temp, const fs::path& target) {
+      if (answered < c.answers.size()) return c.answers[answered++];
+      if (c.forever) return c.answers.back();
+      return system_file_calls().rename(f, temp, target);
+    });
+    const auto result = replace_file(r.temp, r.target, "new", hooked.calls);
+    EXPECT_EQ(hooked.renames, c.renames);
+    EXPECT_EQ(result.has_value(), c.saved) << (result ? "" : result.error());
+    EXPECT_EQ(read_bytes(r.target), c.saved ? "new" : "old");
+    if (!result) {
+      EXPECT_TRUE(result.error().ends_with(r.names(r.target))) << result.error();
+      EXPECT_GT(result.error().size(), r.names(r.target).size()) << "the system's text";
+    }
+#if defined(_WIN32)
+    if (c.read_only) {
+      // The same refusal as the check before a write gives.
+      const auto checked = check_replaceable(r.target);
+      ASSERT_FALSE(checked);
+      if (!result) {
+        EXPECT_EQ(result.error(), checked.error());
+      }
+      SetFileAttributesW(r.target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+#endif
+  }
+}
+
+#if defined(_WIN32)
+// FlushFileBuffers needs a handle with write access: a flush that reports success without calling it
+// passes on such a handle.
+TEST(ReplaceSharedFile, TheSystemFlushNeedsWriteAccess) {
+  TempDir dir;
+  const fs::path file = dir.path() / "f";
+  write_bytes(file, "bytes");
+  for (const DWORD access : {DWORD(GENERIC_READ), DWORD(GENERIC_WRITE)}) {
+    HANDLE h = CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const unsigned long code = system_file_calls().flush(reinterpret_cast<std::intptr_t>(h));
+    CloseHandle(h);
+    if (access == GENERIC_READ) {
+      EXPECT_NE(code, 0u) << "flushed through a handle without write access";
+    } else {
+      EXPECT_EQ(code, 0u);
+    }
+  }
+}
+
+TEST(ReplaceSharedFile, OnlyAReadOnlyTargetIsKnownToRefuseBeforehand) {
+  Replacement r;
+  EXPECT_TRUE(check_replaceable(r.target));
+  EXPECT_TRUE(check_replaceable(r.dir.path() / "missing.json"));
+  ASSERT_TRUE(SetFileAttributesW(r.target.c_str(), FILE_ATTRIBUTE_READONLY));
+  const auto refused = check_replaceable(r.target);
+  SetFileAttributesW(r.target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().ends_with(r.names(r.target))) << refused.error();
+}
+#endif
 
 // A write that takes nothing, a failed write and a failed flush are failed saves: the temporary file is
 // named, the target keeps its old bytes, and nothing is tried again.

@@ -335,7 +335,7 @@ struct SavedStdHandles {
 
 // The handles a worker is given, read from the record itself: each inherited handle listed once, a handle
 // held without the inherit flag replaced by an inheritable copy that lasts only as long as the record,
-// INVALID_HANDLE_VALUE as it is, and a value that is no handle not handed on.
+// and a value that is no handle (INVALID_HANDLE_VALUE among them) not handed on.
 TEST(ServiceSpawn, TheWorkersStandardHandlesAreEachListedOnceAndInheritable) {
   const SavedStdHandles saved;
   const TestPipe shared(true), held(false);
@@ -357,7 +357,7 @@ TEST(ServiceSpawn, TheWorkersStandardHandlesAreEachListedOnceAndInheritable) {
     SetStdHandle(STD_OUTPUT_HANDLE, held.write.get());
     SetStdHandle(STD_ERROR_HANDLE, held.write.get());
     const WorkerStdHandles handles;
-    EXPECT_EQ(handles.input(), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(handles.input(), nullptr);
     copy = handles.error();
     EXPECT_NE(copy, held.write.get());
     EXPECT_EQ(handles.output(), copy);
@@ -380,6 +380,65 @@ TEST(ServiceSpawn, TheWorkersStandardHandlesAreEachListedOnceAndInheritable) {
     const WorkerStdHandles handles;
     EXPECT_EQ(handles.error(), nullptr);
     EXPECT_TRUE(handles.inherited().empty());
+  }
+}
+
+// Values that are no stream of this process go as null and are not listed: a closed handle whose slot
+// the copy of a handle held without the inherit flag takes next (read after the copy, it would name the
+// copy a second time, a list Windows refuses), and a live handle of another kind.
+TEST(ServiceSpawn, AStandardHandleValueThatIsNoStreamIsPassedAsNull) {
+  const SavedStdHandles saved;
+  const TestPipe held(false);
+  ASSERT_TRUE(held.write);
+  const UniqueKernelHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(event);
+  struct Case {
+    const char* name;
+    bool stale;  // standard error is a value just closed; else the event
+  };
+  for (const Case c : {Case{"a closed handle whose slot the copy takes", true}, Case{"an event", false}}) {
+    SCOPED_TRACE(c.name);
+    HANDLE error_value = event.get();
+    if (c.stale) {
+      error_value = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+      CloseHandle(error_value);
+    }
+    SetStdHandle(STD_INPUT_HANDLE, nullptr);
+    SetStdHandle(STD_OUTPUT_HANDLE, held.write.get());
+    SetStdHandle(STD_ERROR_HANDLE, error_value);
+    const WorkerStdHandles handles;
+    if (c.stale) RecordProperty("copy_took_the_stale_slot", handles.output() == error_value ? "yes" : "no");
+    EXPECT_NE(handles.output(), held.write.get());
+    EXPECT_EQ(handles.error(), nullptr);
+    EXPECT_EQ(handles.inherited(), std::vector<HANDLE>{handles.output()});
+  }
+}
+
+// STARTF_USESTDHANDLES needs inheritable handles and bInheritHandles TRUE: with nothing to inherit the
+// worker starts with neither the flag nor a handle list.
+TEST(ServiceSpawn, WithoutStandardHandlesTheWorkerStartsWithoutTheFlag) {
+  const SavedStdHandles saved;
+  const TestPipe pipe(true);
+  ASSERT_TRUE(pipe.write);
+  for (const bool with_pipe : {false, true}) {
+    SCOPED_TRACE(with_pipe ? "a pipe as standard error" : "no standard handles");
+    SetStdHandle(STD_INPUT_HANDLE, nullptr);
+    SetStdHandle(STD_OUTPUT_HANDLE, INVALID_HANDLE_VALUE);
+    SetStdHandle(STD_ERROR_HANDLE, with_pipe ? pipe.write.get() : nullptr);
+    const WorkerStdHandles handles;
+    const WorkerStartup startup(handles);
+    ASSERT_FALSE(startup.error());
+    const STARTUPINFOEXW& info = startup.info();
+    EXPECT_EQ(startup.inherits(), with_pipe);
+    EXPECT_EQ((info.StartupInfo.dwFlags & STARTF_USESTDHANDLES) != 0, with_pipe);
+    EXPECT_EQ(info.lpAttributeList != nullptr, with_pipe);
+    EXPECT_EQ(startup.creation_flags(), with_pipe ? DWORD(EXTENDED_STARTUPINFO_PRESENT) : 0u);
+    EXPECT_EQ(info.StartupInfo.cb, with_pipe ? sizeof(STARTUPINFOEXW) : sizeof(STARTUPINFOW));
+    if (with_pipe) {
+      EXPECT_EQ(info.StartupInfo.hStdError, pipe.write.get());
+      EXPECT_EQ(info.StartupInfo.hStdInput, nullptr);
+      EXPECT_EQ(info.StartupInfo.hStdOutput, nullptr);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../unit/test_dirs.hpp"
+#include "native/shared_file.hpp"
 #include "settings/settings.hpp"
 #include "updates/cache.hpp"
 #include "win_paths.hpp"
@@ -22,14 +23,14 @@ namespace {
 // tests/win/helper/file_holder.cpp: holds PATH open without delete sharing until released.
 class FileHolder {
  public:
-  explicit FileHolder(const fs::path& path) {
+  explicit FileHolder(const fs::path& path, bool delete_sharing = false) {
     static int counter = 0;
     const std::wstring tag =
         L"Local\\tk-file-holder-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
     ready_ = CreateEventW(nullptr, TRUE, FALSE, (tag + L"-ready").c_str());
     release_ = CreateEventW(nullptr, TRUE, FALSE, (tag + L"-release").c_str());
     std::wstring line = L"\"" + env_path("TK_BUILD") + L"\\file_holder.exe\" \"" + path.wstring() + L"\" " + tag +
-                        L"-ready " + tag + L"-release";
+                        L"-ready " + tag + L"-release" + (delete_sharing ? L" delete-sharing" : L"");
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process_)) {
@@ -225,6 +226,48 @@ TEST_F(SharedSettingsFile, StaleTemporaryFilesOfEndedProcessesGoWithTheNextSave)
   EXPECT_FALSE(fs::exists(dir_.path() / ("settings.json.tmp-" + dead)));
   EXPECT_EQ(read_bytes(dir_.path() / ("updates-" + dead + ".tmp")), "fresh");
   EXPECT_EQ(read_bytes(dir_.path() / ("settings.json.tmp-" + alive)), "in use");
+}
+
+// A file of an ended id that a process holds open, as a new process that was handed the id holds its
+// temporary file while it renames it (with delete sharing, as our renames open it), stays: the clean-up
+// cannot open it for itself, however old it looks.
+TEST_F(SharedSettingsFile, AStaleLookingTemporaryFileThatIsOpenStays) {
+  FileHolder ended("-");
+  ASSERT_TRUE(ended.holding());
+  ASSERT_EQ(ended.wait(), 0u);
+  const fs::path temp = dir_.path() / ("updates-" + std::to_string(ended.id()) + ".tmp");
+  write_bytes(temp, "a save under way");
+  written_ago(temp, std::chrono::minutes(2));
+  {
+    FileHolder renamer(temp, true);
+    ASSERT_TRUE(renamer.holding());
+    EXPECT_TRUE(save_settings_to(dir_.path(), with_delay(7)));
+    EXPECT_EQ(renamer.wait(), 0u);
+  }
+  EXPECT_EQ(read_bytes(temp), "a save under way");
+  // Once let go, the same file goes with the next save.
+  EXPECT_TRUE(save_settings_to(dir_.path(), with_delay(8)));
+  EXPECT_FALSE(fs::exists(temp));
+}
+
+// Windows refuses to rename over a read-only file (Wine renames and drops the attribute): such a
+// settings.json fails the save at once with the refusal's text, before anything is written, and the
+// autosave that tries again every 2 s costs no write, no flush and no wait.
+TEST_F(SharedSettingsFile, AReadOnlySettingsFileFailsTheSaveBeforeAnyWrite) {
+  const std::string before = read_bytes(file());
+  ASSERT_TRUE(SetFileAttributesW(file().c_str(), FILE_ATTRIBUTE_READONLY));
+  const auto saved = save_settings_to(dir_.path(), with_delay(7));
+  const DWORD attributes = GetFileAttributesW(file().c_str());
+  const std::size_t left = entries();
+  const auto refusal = check_replaceable(file());
+  SetFileAttributesW(file().c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_FALSE(saved);
+  EXPECT_TRUE(saved.error().ends_with("\\settings.json)")) << saved.error();
+  ASSERT_FALSE(refusal);
+  EXPECT_EQ(saved.error(), refusal.error());
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u) << "the file was replaced";
+  EXPECT_EQ(read_bytes(file()), before);
+  EXPECT_EQ(left, 1u) << "a temporary file was written";
 }
 
 }  // namespace
