@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -117,6 +118,28 @@ struct Replacement {
   std::string names(const fs::path& p) const { return " (" + path_text(p) + ")"; }
 };
 
+#if defined(_WIN32)
+// A rename through the handle as Wine knows it (FileRenameInfo): Wine refuses the POSIX-semantics form,
+// and the classic rename by name that then stands in has no handle to flush.
+unsigned long rename_through_handle(std::intptr_t file, const fs::path&, const fs::path& target) {
+  const std::wstring name = fs::absolute(target).native();
+  std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::copy(name.begin(), name.end() + 1, info->FileName);
+  return SetFileInformationByHandle(reinterpret_cast<HANDLE>(file), FileRenameInfo, info,
+                                    static_cast<DWORD>(buffer.size()))
+             ? 0
+             : GetLastError();
+}
+#else
+unsigned long rename_through_handle(std::intptr_t file, const fs::path& temp, const fs::path& target) {
+  return system_file_calls().rename(file, temp, target);
+}
+#endif
+
 // The data is on the disk before the rename can name it, and the rename is flushed through the renamed
 // file's own handle after it.
 TEST(ReplaceSharedFile, FlushesTheDataBeforeTheRenameAndTheRenamedFileAfterIt) {
@@ -126,10 +149,13 @@ TEST(ReplaceSharedFile, FlushesTheDataBeforeTheRenameAndTheRenamedFileAfterIt) {
     std::string target;
   };
   std::vector<Seen> at_flush;
-  Hooked hooked({}, [&](std::intptr_t f) {
-    at_flush.push_back({hooked.written, read_bytes(r.target)});
-    return system_file_calls().flush(f);
-  });
+  Hooked hooked(
+      {},
+      [&](std::intptr_t f) {
+        at_flush.push_back({hooked.written, read_shared(r.target).value_or("(unreadable)")});
+        return system_file_calls().flush(f);
+      },
+      rename_through_handle);
   const auto result = replace_file(r.temp, r.target, "new bytes", hooked.calls);
   ASSERT_TRUE(result) << result.error();
   ASSERT_EQ(at_flush.size(), 2u);
@@ -147,7 +173,8 @@ TEST(ReplaceSharedFile, AFailedFlushOfTheRenamedFileFailsTheSaveWithoutARetry) {
   Replacement r;
   const unsigned long some_error = 5;  // EIO, ERROR_ACCESS_DENIED
   int flushes = 0;
-  Hooked hooked({}, [&](std::intptr_t f) { return ++flushes == 2 ? some_error : system_file_calls().flush(f); });
+  Hooked hooked({}, [&](std::intptr_t f) { return ++flushes == 2 ? some_error : system_file_calls().flush(f); },
+                rename_through_handle);
   const auto result = replace_file(r.temp, r.target, "new bytes", hooked.calls);
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().ends_with(r.names(r.target))) << result.error();

@@ -256,7 +256,10 @@ TEST_F(SharedSettingsFile, AStaleLookingTemporaryFileThatIsOpenStays) {
 TEST_F(SharedSettingsFile, AReadOnlySettingsFileFailsTheSaveBeforeAnyWrite) {
   const std::string before = read_bytes(file());
   ASSERT_TRUE(SetFileAttributesW(file().c_str(), FILE_ATTRIBUTE_READONLY));
+  const auto start = std::chrono::steady_clock::now();
   const auto saved = save_settings_to(dir_.path(), with_delay(7));
+  RecordProperty("failed_after_us", static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - start).count()));
   const DWORD attributes = GetFileAttributesW(file().c_str());
   const std::size_t left = entries();
   const auto refusal = check_replaceable(file());
