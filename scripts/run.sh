@@ -25,8 +25,14 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=":$n"
   echo "Xvfb display $DISPLAY started for the program" >&2
 fi
-# A new prefix is made quietly first (Wine's own lines on its creation are not the program's).
+# A new prefix is made quietly first (Wine's own lines on its creation are not the program's); when Wine
+# cannot make it, its lines are the only account of why, so they are shown.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
+  boot_log=$root/run-wineboot.log
+  if ! wineboot -i >"$boot_log" 2>&1; then
+    cat "$boot_log" >&2
+    echo "run.sh: Wine could not make the prefix $WINEPREFIX (wineboot -i failed; its output above, also in $boot_log)" >&2
+    exit 1
+  fi
 fi
 wine "$root/win/TilmoKesp.exe" "$@"

@@ -1,13 +1,13 @@
 #include "app/editor_app_win.hpp"
 
 #include <windows.h>
-#include <commdlg.h>
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "app/frame_logic.hpp"
+#include "app/picture_files_win.hpp"
 #include "native/capture_win.hpp"
 #include "native/clipboard_win.hpp"
 #include "native/geometry_win.hpp"
@@ -79,26 +79,6 @@ class FileImageSource : public ImageSource {
   bool end_ = false;
 };
 
-std::optional<std::filesystem::path> file_dialog(bool save) {
-  wchar_t name[32768] = {};
-  if (save) wcscpy(name, L"Tilmo-kesp.png");
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = find_main_window();
-  ofn.lpstrFile = name;
-  ofn.nMaxFile = DWORD(std::size(name));
-  if (save) {
-    ofn.lpstrFilter = L"PNG\0*.png\0JPEG\0*.jpg;*.jpeg\0";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
-    if (!GetSaveFileNameW(&ofn)) return std::nullopt;
-  } else {
-    ofn.lpstrFilter = L"G\u00f6r\u00fcnt\u00fc\0*.png;*.jpg;*.jpeg\0";
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
-    if (!GetOpenFileNameW(&ofn)) return std::nullopt;
-  }
-  return std::filesystem::path(name);
-}
-
 class WinDesktop : public EditorDesktop {
  public:
   explicit WinDesktop(GuiHost& host) : host_(host) {}
@@ -153,8 +133,8 @@ class WinDesktop : public EditorDesktop {
     return (std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
   }
   std::function<CaptureResult(bool)> screen_capturer() override { return [](bool cursor) { return capture_screen(cursor); }; }
-  std::optional<std::filesystem::path> save_file_dialog() override { return file_dialog(true); }
-  std::optional<std::filesystem::path> open_file_dialog() override { return file_dialog(false); }
+  std::optional<std::filesystem::path> save_file_dialog() override { return ::save_file_dialog(find_main_window()); }
+  std::optional<std::filesystem::path> open_file_dialog() override { return ::open_file_dialog(find_main_window()); }
 
   std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) override {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -164,19 +144,7 @@ class WinDesktop : public EditorDesktop {
   }
   std::expected<void, std::string> write_file(const std::filesystem::path& path,
                                               std::span<const std::uint8_t> bytes) override {
-    HANDLE raw = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (raw == INVALID_HANDLE_VALUE) return std::unexpected(system_error_text(GetLastError()));
-    UniqueKernelHandle file(raw);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      DWORD put = 0;
-      const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 24));
-      if (!WriteFile(file.get(), bytes.data() + done, want, &put, nullptr))
-        return std::unexpected(system_error_text(GetLastError()));
-      if (put == 0) return std::unexpected(system_error_text(ERROR_WRITE_FAULT));
-      done += put;
-    }
-    return {};
+    return write_picture_file(path, bytes);
   }
   void open_address(const std::string& url) override { open_in_browser(url); }
 

@@ -25,7 +25,8 @@ using UniqueInternet = UniqueHandle<HINTERNET, InternetTraits>;
 
 constexpr wchar_t release_path[] = L"/tilmo-kesp/latest.json";
 constexpr int timeout_ms = 5000;
-constexpr DWORD secure_protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+static_assert(tls12_and_tls13 == (WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2 | WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3));
+static_assert(tls12_only == WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2);
 
 using Fetch = std::expected<Release, std::string>;
 
@@ -56,7 +57,7 @@ std::expected<std::string, std::string> read_body(HINTERNET request) {
 
 // The request itself. The handles close request, connection, session (reverse declaration order) on
 // every path, after the body has been judged.
-Fetch fetch_release() {
+Fetch fetch_release(const CheckCalls& calls) {
   const std::string agent = "TilmoKesp/" + std::string(CURRENT_VERSION);
   UniqueInternet session(WinHttpOpen(to_wide(agent).c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                                      WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
@@ -66,7 +67,9 @@ Fetch fetch_release() {
   if (!WinHttpSetTimeouts(session.get(), timeout_ms, timeout_ms, timeout_ms, timeout_ms) ||
       !set_dword_option(session.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, timeout_ms))
     return failure(update_text::timeouts_failed);
-  if (!set_dword_option(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, secure_protocols))
+  // Windows 10's WinHTTP refuses the TLS 1.3 bit (ERROR_INVALID_PARAMETER) though it speaks TLS 1.2.
+  if (!calls.set_secure_protocols(session.get(), tls12_and_tls13) &&
+      !calls.set_secure_protocols(session.get(), tls12_only))
     return failure(update_text::secure_failed);
 
   UniqueInternet connection(WinHttpConnect(session.get(), to_wide(update_host).c_str(), INTERNET_DEFAULT_HTTPS_PORT, 0));
@@ -98,11 +101,18 @@ Fetch fetch_release() {
 
 }  // namespace
 
-Cache check_for_update() {
+const CheckCalls& system_check_calls() {
+  static const CheckCalls calls{[](void* session, std::uint32_t protocols) {
+    return set_dword_option(static_cast<HINTERNET>(session), WINHTTP_OPTION_SECURE_PROTOCOLS, protocols);
+  }};
+  return calls;
+}
+
+Cache check_for_update(const CheckCalls& calls) {
   Cache cache = load_cache();
   // The attempt counts from here, whatever its outcome: the once-a-day rule starts after failures too.
   cache.checked = unix_now();
-  if (auto release = fetch_release()) {
+  if (auto release = fetch_release(calls)) {
     cache.release = std::move(*release);
     cache.error.reset();
   } else {

@@ -1,5 +1,6 @@
 #pragma once
 // The notifier's pass and the update status line, free of the system so a pass can run on its own.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@ struct NotifierHooks {
   std::function<Cache()> check_for_update;
   std::function<void(const Cache&)> save_cache;
   std::function<void()> announce;  // tell the desktop service a new version is ready
+  std::function<void(std::chrono::seconds)> sleep;  // between passes
 };
 
 // Settings, due rule, check, and the announcement of a newer version not announced before.

@@ -19,6 +19,7 @@ NotifierHooks system_notifier_hooks() {
   hooks.check_for_update = [] { return check_for_update(); };
   hooks.save_cache = [](const Cache& cache) { save_cache(cache); };
   hooks.announce = [] { notify_update_ready(); };
+  hooks.sleep = [](std::chrono::seconds period) { std::this_thread::sleep_for(period); };
   return hooks;
 }
 
@@ -27,14 +28,13 @@ void update_notifier_pass() { notifier_pass(system_notifier_hooks()); }
 void update_notifier_loop() { notifier_loop(system_notifier_hooks()); }
 
 void notifier_loop(const NotifierHooks& hooks) {
-  // The sleep follows the pass, so a long check comes on top of the hour. Whatever a pass throws ends
-  // the loop, and with it the thread, not the process.
-  run_thread_body([&] {
-    while (true) {
-      notifier_pass(hooks);
-      std::this_thread::sleep_for(std::chrono::seconds(notifier_sleep_seconds));
-    }
-  });
+  // The sleep follows the pass, so a long check comes on top of the hour. What a pass throws is caught
+  // with that pass (its message written as a thread body writes it): one bad hour must not end the
+  // checks of every later one.
+  while (true) {
+    run_thread_body([&] { notifier_pass(hooks); });
+    hooks.sleep(std::chrono::seconds(notifier_sleep_seconds));
+  }
 }
 
 void notify_update_ready() {

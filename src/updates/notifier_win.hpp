@@ -8,8 +8,9 @@
 NotifierHooks system_notifier_hooks();
 // One pass with the real hooks.
 void update_notifier_pass();
-// A pass at once, then one every 3600 s after the previous pass ended; returns only when a pass stops
-// (the thread body of the desktop service's notifier thread).
+// A pass at once, then one every 3600 s after the previous pass ended; never returns (the thread body of
+// the desktop service's notifier thread). A pass that throws has its message written and the next pass
+// comes at its time.
 void update_notifier_loop();
 // The same loop with these hooks.
 void notifier_loop(const NotifierHooks& hooks);

@@ -1,49 +1,53 @@
 // The desktop service's notifier thread when a pass throws (the check's save of the cache, whose clean-up
-// meets a name it cannot read, say): the loop ends with the message on stderr, the thread with it, and the process carries
-// on. A pass that does not throw would sleep for an hour, so the loop's end is itself the check.
-#include <windows.h>
-
+// meets a name it cannot read, say): the pass's message goes to stderr and the next pass comes after the
+// hour as usual. The sleep is the test's own, so the hour passes at once.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <thread>
+#include <vector>
 
 #include "updates/notifier_win.hpp"
 
 namespace {
 
-TEST(ServiceNotifierThread, APassThatThrowsEndsTheLoopNotTheProcess) {
+// Thrown by the test's sleep to leave the loop, which never returns by itself; no std::exception, so the
+// loop cannot take it for a pass's failure.
+struct LeaveLoop {};
+
+TEST(ServiceNotifierThread, APassThatThrowsIsFollowedByTheNextPassAnHourLater) {
   const std::filesystem::filesystem_error failure("listing the settings folder",
                                                   std::make_error_code(std::errc::illegal_byte_sequence));
-  int checks = 0;
+  std::vector<std::string> events;
   NotifierHooks hooks;
   hooks.load_settings = [] { return Settings{}; };  // automatic checks on
-  hooks.load_cache = [] { return Cache{}; };        // never checked: due
+  hooks.load_cache = [] { return Cache{}; };        // never checked: due at every pass
   hooks.now = [] { return std::uint64_t(1'800'000'000); };
   hooks.check_for_update = [&]() -> Cache {
-    ++checks;
-    throw failure;
+    events.push_back("check");
+    if (events.size() == 1) throw failure;
+    if (events.size() > 8) throw LeaveLoop{};  // a loop that no longer sleeps
+    return Cache{};
   };
   hooks.save_cache = [](const Cache&) {};
   hooks.announce = [] {};
+  hooks.sleep = [&](std::chrono::seconds period) {
+    events.push_back("sleep " + std::to_string(period.count()));
+    if (events.size() == 4) throw LeaveLoop{};
+  };
 
-  std::atomic<bool> ended = false;
   testing::internal::CaptureStderr();
-  std::thread loop([&] {
+  bool left = false;
+  try {
     notifier_loop(hooks);
-    ended = true;
-  });
-  for (int i = 0; i < 1000 && !ended; ++i) Sleep(10);
-  const std::string err = testing::internal::GetCapturedStderr();
-  if (!ended) {
-    loop.detach();  // asleep until the next pass; the process's end takes it
-    FAIL() << "the loop carried on after a pass threw";
+  } catch (const LeaveLoop&) {
+    left = true;
   }
-  loop.join();
-  EXPECT_EQ(checks, 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(left) << "the loop returned";
+  EXPECT_EQ(events, (std::vector<std::string>{"check", "sleep 3600", "check", "sleep 3600"}));
   EXPECT_EQ(err, std::string("stopped: ") + failure.what() + "\n");
 }
 

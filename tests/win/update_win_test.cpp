@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "../unit/test_dirs.hpp"
 #include "service/find_service_window_win.hpp"
@@ -79,6 +80,25 @@ class FakeServiceWindow {
 
 bool live() { return std::getenv("TK_UPDATE_LIVE") != nullptr; }
 
+// WinHTTP as a system that refuses the TLS 1.3 bit (Windows 10), or every choice of TLS versions, and
+// otherwise passes the call on; Wine's own WinHTTP takes them all. `tried` lists every call.
+struct StrictTls {
+  bool takes_tls13 = false;
+  bool takes_tls12 = true;
+  std::vector<std::uint32_t> tried;
+  CheckCalls calls() {
+    return {[this](void* session, std::uint32_t protocols) {
+      tried.push_back(protocols);
+      const bool asks_tls13 = (protocols & 0x2000) != 0;
+      if (asks_tls13 ? !takes_tls13 : !takes_tls12) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+      }
+      return system_check_calls().set_secure_protocols(session, protocols);
+    }};
+  }
+};
+
 TEST(UpdateWin, UnixNowIsTheWallClock) {
   const auto before = static_cast<std::uint64_t>(std::time(nullptr));
   const std::uint64_t now = unix_now();
@@ -129,7 +149,43 @@ TEST(UpdateWin, NotifierWithAutomaticChecksOffTouchesNoCache) {
   EXPECT_EQ(service.take_update_ready(), 0);
 }
 
+TEST(UpdateWin, ASystemThatRefusesTls12TooFailsBeforeAnyConnection) {
+  OwnSettingsFolder settings;
+  Cache prior;
+  prior.release = Release{"0.7.0", "n"};
+  save_cache(prior);
+  StrictTls system;
+  system.takes_tls12 = false;
+  const Cache cache = check_for_update(system.calls());
+  EXPECT_EQ(system.tried, (std::vector<std::uint32_t>{0x2800, 0x800}));
+  EXPECT_EQ(cache.error, "Güvenli bağlantı başlatılamadı");
+  EXPECT_EQ(cache.release, prior.release);
+  EXPECT_EQ(load_cache(), cache);
+}
+
 // --- against the local update server (serving version 0.7.0) ---
+
+TEST(UpdateLive, TheCheckTakesTls12AloneWhereTls13IsRefused) {
+  if (!live()) GTEST_SKIP() << "needs the local update server";
+  struct Case {
+    const char* name;
+    bool takes_tls13;
+    std::vector<std::uint32_t> tried;
+  };
+  const Case cases[] = {
+      {"windows_11", true, {0x2800}},
+      {"windows_10", false, {0x2800, 0x800}},
+  };
+  for (const auto& c : cases) {
+    OwnSettingsFolder settings;
+    StrictTls system;
+    system.takes_tls13 = c.takes_tls13;
+    const Cache cache = check_for_update(system.calls());
+    EXPECT_EQ(system.tried, c.tried) << c.name;
+    EXPECT_EQ(cache.error, std::nullopt) << c.name;
+    EXPECT_EQ(cache.release, (Release{"0.7.0", "canlı"})) << c.name;
+  }
+}
 
 TEST(UpdateLive, NotifierAnnouncesOnceToTheServiceWindow) {
   if (!live()) GTEST_SKIP() << "needs the local update server";
