@@ -55,12 +55,9 @@ TextureLimits texture_limits_for(int version, std::string_view extensions, std::
   TextureLimits limits;
   limits.max_side = max_texture_size > 0 ? std::uint32_t(std::min<std::int64_t>(max_texture_size, 1 << 30))
                                          : UNNAMED_TEXTURE_LIMIT;
+  limits.npot = version >= 20 || has_gl_extension(extensions, "GL_ARB_texture_non_power_of_two");
   limits.clamp_to_edge = version >= 12 || has_gl_extension(extensions, "GL_EXT_texture_edge_clamp") ||
                          has_gl_extension(extensions, "GL_SGIS_texture_edge_clamp");
-  // A context without even 1.2's edge clamping gets power-of-two textures whatever it lists: that is all
-  // Windows' own OpenGL 1.1 has, and llvmpipe at 1.1 draws a non-power-of-two texture under GL_CLAMP black.
-  limits.npot = (version >= 20 || has_gl_extension(extensions, "GL_ARB_texture_non_power_of_two")) &&
-                limits.clamp_to_edge;
   return limits;
 }
 

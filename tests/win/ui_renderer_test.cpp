@@ -59,9 +59,6 @@ TEST(Renderer, TextureLimitsFollowTheVersionAndTheExtensions) {
       {11, "GL_WIN_swap_hint GL_EXT_bgra GL_EXT_paletted_texture", 1024, {1024, false, false}},
       {14, "GL_ARB_multitexture GL_ARB_texture_non_power_of_two", 4096, {4096, true, true}},
       {11, "GL_EXT_texture_edge_clamp", 1024, {1024, false, true}},
-      {11, "GL_ARB_texture_non_power_of_two GL_EXT_texture_edge_clamp", 1024, {1024, true, true}},
-      // Without edge clamping only power-of-two sizes, whatever the list says.
-      {11, "GL_ARB_texture_non_power_of_two", 1024, {1024, false, false}},
       {11, "GL_SGIS_texture_edge_clamp GL_ARB_texture_non_power_of_two_x", 1024, {1024, false, true}},
       // A driver that names no limit.
       {11, "", 0, {1024, false, false}},
