@@ -85,7 +85,7 @@ GlContext::GlContext(HWND hwnd) : dc_(GetDC(hwnd)) {
   version_ = gl_version_number(gl_string(GL_VERSION));
   GLint max_size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-  limits_ = gl_texture_limits_override().value_or(texture_limits_for(version_, gl_string(GL_EXTENSIONS), max_size));
+  limits_ = gl_texture_limits(texture_limits_for(version_, gl_string(GL_EXTENSIONS), max_size));
 }
 
 GlContext::~GlContext() {

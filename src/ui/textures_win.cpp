@@ -119,9 +119,9 @@ class GlTextures final : public TextureBackend {
  public:
   explicit GlTextures(const TextureLimits& limits) : context_limits_(limits) {}
   std::uint32_t max_side() const override {
-    if (const std::optional<TextureLimits> o = gl_texture_limits_override())
-      return o->npot ? o->max_side : tile_side({o->max_side, false, o->clamp_to_edge});
-    return tile_side(context_limits_);
+    const TextureLimits l = limits();
+    if (overridden()) return l.npot ? l.max_side : tile_side({l.max_side, false, l.clamp_to_edge});
+    return tile_side(l);
   }
   bool power_of_two() const override { return !limits().npot; }
   Created create(const RgbaBuffer& picture, const TextureTile& tile) override {
@@ -153,7 +153,11 @@ class GlTextures final : public TextureBackend {
   }
 
  private:
-  TextureLimits limits() const { return gl_texture_limits_override().value_or(context_limits_); }
+  TextureLimits limits() const { return gl_texture_limits(context_limits_); }
+  static bool overridden() {
+    const std::lock_guard lock(override_mutex);
+    return limits_override.has_value();
+  }
 
   // Rows top .. bottom - 1 of the tile texture's columns, read in place from the whole picture. False
   // when OpenGL reports an error for it (out of memory above all): the texture then shows nothing.
@@ -229,9 +233,11 @@ void override_gl_texture_limits(std::optional<TextureLimits> limits) {
   limits_override = limits;
 }
 
-std::optional<TextureLimits> gl_texture_limits_override() {
+TextureLimits gl_texture_limits(const TextureLimits& context) {
   const std::lock_guard lock(override_mutex);
-  return limits_override;
+  if (!limits_override) return context;
+  return {limits_override->max_side, limits_override->npot && context.npot,
+          limits_override->clamp_to_edge && context.clamp_to_edge};
 }
 
 std::unique_ptr<TextureBackend> make_gl_texture_backend(const TextureLimits& limits) {

@@ -43,10 +43,12 @@ class TextureBackend {
 // renderer) and power-of-two sized where the context needs that.
 std::unique_ptr<TextureBackend> make_gl_texture_backend(const TextureLimits& limits);
 // The test's stand-in for a driver's limits (Mesa cannot lower its GL_MAX_TEXTURE_SIZE, nor can a test
-// raise it): while set, these replace the context's limits, with no cap on the side, for every picture laid
-// out in tiles and every texture made; the renderer reads it too when it makes its context. None lifts it.
+// raise it): while set, its side replaces the context's, with no cap, for every picture laid out in tiles
+// and every texture made, and it can take non-power-of-two textures and GL_CLAMP_TO_EDGE away (never give
+// them to a context without them). The renderer reads it too when it makes its context. None lifts it.
 void override_gl_texture_limits(std::optional<TextureLimits> limits);
-std::optional<TextureLimits> gl_texture_limits_override();
+// The limits of a context that reports `context`, under the stand-in if one is set.
+TextureLimits gl_texture_limits(const TextureLimits& context);
 // Ids without pixels, for the headless runner; tiles as large as `max_side`.
 std::unique_ptr<TextureBackend> make_null_texture_backend(std::uint32_t max_side = 16384);
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Old graphics drivers, stood in for by Mesa's own variables in the worker's environment: OpenGL 2.1,
-# OpenGL 1.1, and no non-power-of-two textures (Mesa then reports an old version too). Under each the
+# OpenGL 1.1 (Mesa keeps its non-power-of-two textures there), and no non-power-of-two textures (Mesa
+# then reports an old version too). Under each the
 # worker opens and the home screen, the editor after a full-screen capture and the area overlay show what
 # the main renderer shows: each screenshot is compared with the unchanged driver's, allowing the few
 # pixels where filtering rounds differently at edges. The renderer's Windows tests run under each too,
@@ -34,7 +35,7 @@ shoot() {
 differing() { /usr/bin/compare -metric AE -fuzz 6% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
 shoot main
-for stand_in in "MESA_GL_VERSION_OVERRIDE=2.1 fixed 1" "MESA_GL_VERSION_OVERRIDE=1.1 fixed 0" \
+for stand_in in "MESA_GL_VERSION_OVERRIDE=2.1 fixed 1" "MESA_GL_VERSION_OVERRIDE=1.1 fixed 1" \
                 "MESA_EXTENSION_OVERRIDE=-GL_ARB_texture_non_power_of_two fixed 0"; do
   read -r variable renderer npot <<<"$stand_in"
   tag=$(printf '%s' "$variable" | tr -c 'A-Za-z0-9._-' '_')
