@@ -1,7 +1,7 @@
 // The cost of a pause in a drag on the capture overlay, in the real window host with OpenGL (llvmpipe
 // under Wine), over a picture as large as the virtual screen (scripts/bench.sh gives 1920x1080 and
-// 3840x2160). After each move of a rectangle drag the frame rule draws one input-free frame that finds
-// nothing new; the move that follows the pause waits for it. Each cycle is: a move (its frame), the
+// 3840x2160). After each move of the drag that makes a selection the frame rule draws one input-free
+// frame that finds nothing new; the move that follows the pause waits for it. Each cycle is: a move (its frame), the
 // rule's frame after it (timed: the pause), then the same overlay frame asked for by a repaint (timed:
 // a full frame, rendered and swapped, the baseline of the same run). Prints both, their ratio, and how
 // many of the pause frames reached the screen.
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "app/editor_app_win.hpp"
@@ -64,8 +65,15 @@ class BenchDesktop : public EditorDesktop {
   void apply_theme() override { inner_->apply_theme(); }
   std::shared_ptr<PictureTexture> upload_texture(const RgbaBuffer& p) override { return inner_->upload_texture(p); }
   std::span<const std::uint8_t> logo_png() override { return logo_; }
-  ServiceLink start_service(const SharedGuiContext& ctx, bool background, CaptureKey key, bool editor) override {
-    return inner_->start_service(ctx, background, key, editor);
+  // No service window: its tray icon is drawn from the program's own resources, which this executable
+  // does not carry, and the pause needs none of it.
+  ServiceLink start_service(const SharedGuiContext&, bool, CaptureKey, bool editor) override {
+    auto [sender, receiver] = make_channel<ServiceCommand>();
+    sender_.emplace(std::move(sender));
+    ServiceLink link;
+    link.commands = std::move(receiver);
+    link.editor = editor;
+    return link;
   }
   void set_capture_key(ServiceLink& link, CaptureKey key) override { inner_->set_capture_key(link, key); }
   void return_focus(const FocusTarget& focus) override { inner_->return_focus(focus); }
@@ -97,6 +105,7 @@ class BenchDesktop : public EditorDesktop {
  private:
   std::unique_ptr<EditorDesktop> inner_;
   std::vector<std::uint8_t> logo_;
+  std::optional<Sender<ServiceCommand>> sender_;
 };
 
 constexpr int WARM_UP = 5;
@@ -112,13 +121,10 @@ class PauseBench : public App {
     const auto start = Clock::now();
     const bool input_free = host.input().events.empty();
     root_view(*app_, host);
-    const float fw = float(w_), fh = float(h_);
-    const PointF from{fw / 4 + 50, fh / 4 + 50};
+    const PointF from{float(w_) / 4 + 50, float(h_) / 4 + 50};
     switch (step_) {
       case Step::WarmUp:
         if (++warm_ == WARM_UP) {
-          app_->selection.rect = OverlayRect{fw / 4, fh / 4, fw * 0.75f, fh * 0.75f};
-          app_->overlay_tool = std::uint8_t(Tool::Rectangle);
           host.queue_event(input::PointerMoved{from});
           host.queue_event(input::PointerButtonEvent{from, PointerButton::Primary, true, {}});
           step_ = Step::Pressed;
@@ -175,7 +181,7 @@ class PauseBench : public App {
 
  private:
   enum class Step { WarmUp, Pressed, Moved, Paused, Repainted, Done };
-  // The next point of a drag toward the lower right: every move draws a new rectangle.
+  // The next point of the drag toward the lower right: every move draws the selection anew.
   void queue_move(GuiHost& host) {
     ++moves_;
     const float fw = float(w_), fh = float(h_);

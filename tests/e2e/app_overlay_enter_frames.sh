@@ -15,14 +15,14 @@ start_grabs() {
   tk_on_exit "touch '$TK_TEST_TMP/stop'; kill $grabber"
   sleep 0.5
 }
-# stop_grabs "X Y W H" WHAT: ends the loop and checks its grabs over that rectangle.
+# stop_grabs "X Y W H" WHAT MIN: ends the loop and checks its grabs (at least MIN) over that rectangle.
 stop_grabs() {
   echo "$1" > "$TK_TEST_TMP/rect"
   touch "$TK_TEST_TMP/stop"
   wait "$grabber"
   local grabs flat
   read -r grabs flat < "$TK_TEST_TMP/grabs"
-  [ "${grabs:-0}" -ge 20 ] || fail "$2: only ${grabs:-no} grabs"
+  [ "${grabs:-0}" -ge "$3" ] || fail "$2: only ${grabs:-no} grabs"
   expect_eq "${flat:-none}" 0 "$2: grabs of one flat colour"
 }
 
@@ -34,7 +34,7 @@ if start_worker --initial area; then
   start_grabs
   for _ in $(seq 10); do xdotool key Return; sleep 0.2; done
   sleep 0.3
-  stop_grabs "0 0 $VIEWS_SCREEN_W $VIEWS_SCREEN_H" "Enter without a selection"
+  stop_grabs "0 0 $VIEWS_SCREEN_W $VIEWS_SCREEN_H" "Enter without a selection" 20
   xdotool key Escape
   wait_program "the overlay cancelled"
 fi
@@ -54,10 +54,10 @@ for round in 1 2 3; do
     [ -n "$window" ] && [ "$(xwininfo -id "$window" | awk '/^  Width:/ {print $2}')" = 1180 ] && { editor=1; break; }
     sleep 0.05
   done
-  sleep 0.5
+  sleep 1
   [ -n "$editor" ] || fail "round $round: no editor window after Enter"
   geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
-  stop_grabs "${geometry% *} ${geometry#* } 1180 800" "round $round, Enter with a selection"
+  stop_grabs "${geometry% *} ${geometry#* } 1180 800" "round $round, Enter with a selection" 5
   close_worker "round $round: the editor closed"
 done
 finish

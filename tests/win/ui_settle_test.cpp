@@ -192,10 +192,8 @@ const Action ACTIONS[] = {
        s.drag({100, 100}, {300, 250});
        s.rig.still();
      },
-     [](Scene& s) {
-       s.rig.frame({key(Key::Control, true, CTRL), key(Key::S, true, CTRL)});
-       s.rig.frame({key(Key::S, false, CTRL), key(Key::Control, false)});
-     },
+     // Only the press: its frame ends before any view, and the editor must follow with no further input.
+     [](Scene& s) { s.rig.frame({key(Key::Control, true, CTRL), key(Key::S, true, CTRL)}); },
      [](Scene& s) {
        ASSERT_EQ(s.log->writes.size(), 1u);
        EXPECT_TRUE(drawn("brand-header"));
@@ -355,8 +353,15 @@ const Action ACTIONS[] = {
        ASSERT_TRUE(find_window("capture-brand"));
        s.before = find_window("capture-brand")->Size.x;
      },
-     // Too thin to be kept: the selection goes on release.
-     [](Scene& s) { s.drag({100, 100}, {400, 101}); },
+     // Wide enough to be shown while it is dragged, too thin to be kept at the end: the selection goes on
+     // release, and the header (which fits itself to its text a frame later) narrows again.
+     [](Scene& s) {
+       s.rig.frame({move({100, 100}), button({100, 100}, true)});
+       for (int i = 1; i <= 4; ++i) s.rig.frame({move({100.0f + 75 * i, 100.0f + 50 * i})});
+       s.rig.frame({move({400, 101})});
+       ASSERT_TRUE(s.rig.app().selection.rect);
+       s.rig.frame({button({400, 101}, false)});
+     },
      [](Scene& s) {
        EXPECT_FALSE(s.rig.app().selection.rect);
        EXPECT_EQ(drawn_text("capture-brand"), "TilmoKespEkrangörüntüsü");
