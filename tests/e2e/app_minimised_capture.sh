@@ -27,14 +27,15 @@ wait_placement() {
   return 1
 }
 
-# row COMMAND WIRE EXPECTED: a worker on its home screen, minimised, then the command posted to its
-# service window as the desktop service forwards it; the main window must come to EXPECTED.
+# row NAME WIRE BEFORE EXPECTED [WORDS...]: a worker started with WORDS (none: its home screen) shows its
+# window as BEFORE; minimised, it gets the command posted to its service window as the desktop service
+# forwards it; the main window must come to EXPECTED.
 row() {
-  local name=$1 wire=$2 expected=$3
-  (cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_EXE" --editor-worker >"$TK_TEST_TMP/out" 2>"$TK_TEST_TMP/err") &
+  local name=$1 wire=$2 before=$3 expected=$4
+  (cd "$TK_TEST_TMP" && exec "$TK_WINE_RUN" "$TK_EXE" --editor-worker "${@:5}" >/dev/null 2>"$TK_TEST_TMP/err") &
   local worker=$!
-  probe wait TilmoKespEditorService 30 || { fail "$name: no worker"; kill $worker; return; }
-  wait_placement ' 1180 800 0 1$' 30 || { fail "$name: the home screen is not shown ($(placement))"; kill $worker; return; }
+  probe wait TilmoKespEditorService 30 || { fail "$name: no worker ($(cat "$TK_TEST_TMP/err"))"; kill $worker; return; }
+  wait_placement "$before" 30 || { fail "$name: the window is not shown ($(placement))"; kill $worker; return; }
   probe minimise "Tilmo Kesp" 0 || fail "$name: minimise not posted"
   wait_placement ' 1 1$' 10 || fail "$name: the window is not minimised ($(placement))"
   probe command TilmoKespEditorService "$wire" 0 || fail "$name: command not posted"
@@ -42,12 +43,15 @@ row() {
   probe terminate TilmoKespEditorService 0 >/dev/null 2>&1
   wait $worker 2>/dev/null
   probe gone TilmoKespEditorService 10 || fail "$name: the worker did not end"
+  probe gone "Tilmo Kesp" 10 || fail "$name: the worker's window is still there"
 }
 
+home=' 1180 800 0 1$'
+overlay='^0 0 1600 1000 1600 1000 0 1$'
 # The overlay: borderless over the whole 1600 x 1000 screen, restored and shown.
-row area 1 '^0 0 1600 1000 1600 1000 0 1$'
-row window 3 '^0 0 1600 1000 1600 1000 0 1$'
+row area 1 "$home" "$overlay"
+row window 3 "$home" "$overlay"
 # The editor layout: its own client size, restored and shown.
-row full 2 ' 1180 800 0 1$'
-row open 0 ' 1180 800 0 1$'
+row full 2 "$home" "$home"
+row open 0 "$home" "$home"
 finish
