@@ -119,6 +119,7 @@ class WinDesktop : public EditorDesktop {
 
   ScreenRect virtual_screen_rect() override { return ::virtual_screen_rect(); }
   ScreenRect cursor_monitor_rect() override { return ::cursor_monitor_rect(); }
+  std::optional<ScreenPoint> cursor_position() override { return ::cursor_position(); }
   std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) override { return ::window_at_point(x, y); }
   void show_main_window(bool show) override { ::show_main_window(show); }
   void cover_virtual_screen() override { ::cover_virtual_screen(); }

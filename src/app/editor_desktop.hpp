@@ -77,6 +77,8 @@ class EditorDesktop {
   // Desktop geometry and the main window.
   virtual ScreenRect virtual_screen_rect() = 0;
   virtual ScreenRect cursor_monitor_rect() = 0;
+  // The mouse cursor's position in virtual-screen pixels, as the system tells it; none when it cannot.
+  virtual std::optional<ScreenPoint> cursor_position() = 0;
   virtual std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) = 0;
   virtual void show_main_window(bool show) = 0;
   virtual void cover_virtual_screen() = 0;

@@ -23,12 +23,23 @@ RgbaBuffer& picture(EditorApp& app) {
 
 bool text_tool(std::uint8_t tool) { return tool == std::uint8_t(Tool::Text) || tool == std::uint8_t(Tool::Number); }
 
-void window_pick(EditorApp& app, const DragResponse& response, OverlayPoint p) {
+// The screen pixel the pick looks at: under the pointer as the toolkit reports it, or else where the
+// system has the pointer (the first frame of an overlay opened with the pointer still knows none yet);
+// that position is already the screen pixel the overlay shows there. Never a stand-in place such as the
+// overlay's corner: a window found there would be one the pointer is not on.
+std::optional<ScreenPoint> pick_point(EditorApp& app, const DragResponse& response, const ScreenRect& v) {
+  if (response.pointer)
+    return pick_screen_point(app.image->width, app.image->height, app.overlay_rect, v,
+                             OverlayPoint{response.pointer->x, response.pointer->y});
+  return app.desktop->cursor_position();
+}
+
+void window_pick(EditorApp& app, const DragResponse& response) {
   const OverlayRect& r = app.overlay_rect;
   if (app.image) {
     const ScreenRect v = app.desktop->virtual_screen_rect();
-    const ScreenPoint s = pick_screen_point(app.image->width, app.image->height, r, v, p);
-    if (auto window = app.desktop->window_at_point(s.x, s.y)) app.picked_window = *window;
+    if (const auto s = pick_point(app, response, v))
+      if (auto window = app.desktop->window_at_point(s->x, s->y)) app.picked_window = *window;
     if (app.picked_window)
       app.selection.rect = pick_window_rect(app.image->width, app.image->height, r, v, *app.picked_window);
   }
@@ -144,7 +155,7 @@ void overlay_input(EditorApp& app, const SharedGuiContext& ctx, const DragRespon
   const OverlayPoint p = response.pointer ? OverlayPoint{response.pointer->x, response.pointer->y}
                                           : OverlayPoint{r.x0, r.y0};
   if (app.window_pick) {
-    window_pick(app, response, p);
+    window_pick(app, response);
     return;
   }
   if (response.drag_started) {

@@ -34,10 +34,6 @@ std::string badge_text(std::uint32_t picture_width, std::uint32_t picture_height
                        const OverlayRect& selection);
 
 // The screen pixel under an overlay point while a window is picked (virtual-screen coordinates).
-struct ScreenPoint {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
 ScreenPoint pick_screen_point(std::uint32_t picture_width, std::uint32_t picture_height, const OverlayRect& overlay,
                               const ScreenRect& virtual_screen, OverlayPoint pointer);
 // A window's rectangle mapped back into the overlay and clipped to it.

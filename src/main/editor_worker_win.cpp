@@ -10,6 +10,7 @@
 #include "app/initial_capture.hpp"
 #include "main/roles_win.hpp"
 #include "native/capture_win.hpp"
+#include "native/geometry_win.hpp"
 #include "service/logo_win.hpp"
 #include "settings/settings.hpp"
 #include "ui/native_window_win.hpp"
@@ -34,7 +35,7 @@ RoleResult run_editor_worker(const Args& args) {
   if (mode) *initial = initial_capture(*mode);
 
   WindowOptions options;
-  options.title = "Tilmo Kesp";
+  options.title = main_window_title;
   options.icon = load_logo_icon(64);
   options.inner_size = {1180.0f, 800.0f};
   options.min_inner_size = PointF{900.0f, 640.0f};
@@ -49,6 +50,6 @@ RoleResult run_editor_worker(const Args& args) {
     options.decorations = false;
     options.level = WindowLevel::AlwaysOnTop;
   }
-  return run_native("Tilmo Kesp", options,
+  return run_native(main_window_class, options,
                     [initial](GuiHost& host) { return create_editor_app(host, std::move(*initial)); });
 }

@@ -1,6 +1,20 @@
 #include "native/geometry_win.hpp"
 
+#include <dwmapi.h>
+
 #include "native/text_win.hpp"
+
+namespace {
+
+HRESULT dwm_frame_bounds(HWND window, RECT* bounds) {
+  return DwmGetWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, bounds, sizeof *bounds);
+}
+
+HRESULT dwm_cloaked(HWND window, DWORD* cloaked) {
+  return DwmGetWindowAttribute(window, DWMWA_CLOAKED, cloaked, sizeof *cloaked);
+}
+
+}  // namespace
 
 ScreenRect virtual_screen_rect() {
   ScreenRect r;
@@ -23,11 +37,29 @@ ScreenRect cursor_monitor_rect() {
   return ScreenRect{m.left, m.top, m.right - m.left, m.bottom - m.top};
 }
 
+std::optional<ScreenPoint> cursor_position() {
+  POINT position{};
+  if (!GetCursorPos(&position)) return std::nullopt;
+  return ScreenPoint{position.x, position.y};
+}
+
+const DwmQueries& system_dwm_queries() {
+  static const DwmQueries queries{dwm_frame_bounds, dwm_cloaked};
+  return queries;
+}
+
 BOOL CALLBACK window_at_point_proc(HWND window, LPARAM lparam) {
   auto& search = *reinterpret_cast<WindowSearch*>(lparam);
   if (window == search.skip || !IsWindowVisible(window) || IsIconic(window)) return TRUE;
+  // A cloaked window passes every other test but nobody sees it; where DWM cannot tell, it is not cloaked.
+  DWORD cloaked = 0;
+  if (search.dwm->cloaked(window, &cloaked) == S_OK && cloaked != 0) return TRUE;
+  // The frame as drawn: GetWindowRect takes in the invisible resize borders, which show what lies behind.
   RECT r{};
-  if (!GetWindowRect(window, &r)) return TRUE;
+  if (search.dwm->frame_bounds(window, &r) != S_OK) {
+    r = RECT{};
+    if (!GetWindowRect(window, &r)) return TRUE;
+  }
   if (!(r.left <= search.x && search.x < r.right && r.top <= search.y && search.y < r.bottom)) return TRUE;
   search.found = true;
   search.left = r.left;
@@ -37,18 +69,21 @@ BOOL CALLBACK window_at_point_proc(HWND window, LPARAM lparam) {
   return FALSE;  // the first hit in Z order wins
 }
 
-std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) {
+std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y, const DwmQueries& dwm) {
   WindowSearch search;
   search.skip = find_main_window();
   search.found = false;
   search.x = x;
   search.y = y;
+  search.dwm = &dwm;
   EnumWindows(window_at_point_proc, reinterpret_cast<LPARAM>(&search));
   if (!search.found) return std::nullopt;
   return WindowRect{search.left, search.top, search.right, search.bottom};
 }
 
-HWND find_main_window() { return FindWindowW(nullptr, to_wide("Tilmo Kesp").c_str()); }
+HWND find_main_window() {
+  return FindWindowW(to_wide(main_window_class).c_str(), to_wide(main_window_title).c_str());
+}
 
 void show_main_window(bool show) {
   HWND window = find_main_window();
@@ -63,6 +98,8 @@ void cover_virtual_screen() {
   const ScreenRect screen = virtual_screen_rect();
   HWND window = find_main_window();
   if (!window) return;
+  // Placing a minimised window moves only its icon, and a later restore brings back the old rectangle.
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
   // Flags 0: moved, sized, raised to the top of the topmost band and activated in one call.
   SetWindowPos(window, HWND_TOPMOST, screen.x, screen.y, screen.width, screen.height, 0);
 }

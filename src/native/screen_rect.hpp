@@ -11,6 +11,13 @@ struct ScreenRect {
   bool operator==(const ScreenRect&) const = default;
 };
 
+// A pixel of the virtual screen, as GetCursorPos reports the pointer.
+struct ScreenPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+
 // A window's rectangle as GetWindowRect gives it: right and bottom exclusive.
 struct WindowRect {
   std::int32_t left = 0;

@@ -63,11 +63,30 @@ SingleInstance acquire_single_instance() {
   if (!mutex) return {};
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mutex);
-    // Hand over to the running service: it opens its editor. No foreground permission is given.
-    if (HWND window = find_service_window(false, false, 0)) PostMessageW(window, WM_SERVICE_COMMAND, 0, 0);
+    hand_over_to_running_service();  // the running service opens its editor
     return {};
   }
   return {true, mutex};
+}
+
+const HandOverCalls& system_hand_over_calls() {
+  static const HandOverCalls calls{
+      [](DWORD pid) { return AllowSetForegroundWindow(pid); },
+      [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+        return PostMessageW(window, message, wparam, lparam);
+      },
+  };
+  return calls;
+}
+
+void hand_over_to_running_service(const HandOverCalls& calls) {
+  HWND window = find_service_window(false, false, 0);
+  if (!window) return;
+  // The service has had no input, so it may not bring its editor to the front, nor let the worker do so;
+  // this instance, just started by the user, may, and passes that on before the service acts on Open.
+  DWORD pid = 0;
+  if (GetWindowThreadProcessId(window, &pid) != 0) calls.allow_set_foreground(pid);
+  calls.post(window, WM_SERVICE_COMMAND, static_cast<WPARAM>(wire_code(ServiceCommand::Open)), 0);
 }
 
 SpawnResult spawn_editor_worker(ServiceCommand command, std::uint64_t focus) {

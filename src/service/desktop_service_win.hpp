@@ -17,6 +17,16 @@ struct SingleInstance {
 // The named mutex "Local\TilmoKespDesktopInstance"; a second instance hands Open to the running one.
 SingleInstance acquire_single_instance();
 
+// What a second instance's hand-over calls of the system; tests record the calls instead.
+struct HandOverCalls {
+  BOOL (*allow_set_foreground)(DWORD pid);
+  BOOL (*post)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+};
+const HandOverCalls& system_hand_over_calls();
+// Open posted to the desktop service window of any process, after allowing that window's process to take
+// the foreground; nothing when there is no such window.
+void hand_over_to_running_service(const HandOverCalls& calls = system_hand_over_calls());
+
 // Runs until Quit or a closed command channel (success), or until a worker cannot be started or watched.
 std::expected<void, OsError> run_desktop_service(const Args& args);
 

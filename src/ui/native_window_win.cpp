@@ -479,6 +479,8 @@ class Session {
   // Applies the frame's viewport commands in order; true when a CancelClose was among them.
   bool apply_commands(const std::vector<ViewportCommand>& commands) {
     bool cancelled = false;
+    // Placing a minimised window moves only its icon, and its restore brings back the old rectangle.
+    const auto restore_to_place = [&] { if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE); };
     for (const ViewportCommand& command : commands) {
       std::visit(Overloaded{
                      [&](const viewport::Visible& v) {
@@ -498,12 +500,14 @@ class Session {
                      [&](const viewport::OuterPosition& p) {
                        const float ppp = host_.pixels_per_point();
                        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+                       restore_to_place();
                        SetWindowPos(hwnd_, nullptr, static_cast<int>(std::lround(p.x * ppp)),
                                     static_cast<int>(std::lround(p.y * ppp)), 0, 0,
                                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                      },
                      [&](const viewport::InnerSize& s) {
                        if (!std::isfinite(s.width) || !std::isfinite(s.height)) return;
+                       restore_to_place();
                        const PixelSize px = client_pixels({s.width, s.height}, host_.pixels_per_point());
                        const RECT r = outer_for_client(hwnd_, px.width, px.height);
                        SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,

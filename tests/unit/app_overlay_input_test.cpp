@@ -235,28 +235,31 @@ TEST(AppOverlayInput, WindowPickAsksForTheScreenPixelUnderThePointer) {
 }
 
 // A running worker enters the overlay in a frame still laid out for its old 1180 x 800 window; from the
-// next frame on the overlay covers the 1920 x 1080 screen. The window found in that first frame must be
-// shown at its place on the screen whatever the pointer reports next: nothing new (it left the window
-// before the capture), a place where no window is, or a place inside the same window. A click there
-// without a move keeps exactly that window, and the copy crops exactly it.
+// next frame on the overlay covers the 1920 x 1080 screen. In that first frame the toolkit knows no
+// pointer yet and the system has it over the window. From the next frame on the window must be shown at
+// its place on the screen, though no window is found again: the pointer is known to neither, the toolkit
+// has it where no window is, or only the system has it, where no window is. A click then keeps exactly
+// that window, and the copy crops exactly it.
 TEST(AppOverlayInput, WindowPickFollowsTheOverlaysNewSize) {
   const OverlayRect old_window{0, 0, 1180, 800}, screen{0, 0, 1920, 1080};
   const WindowRect window{0, 0, 1026, 769};
   const OverlayRect picked{0, 0, 1026, 769};
   struct Case {
     const char* what;
+    std::optional<ScreenPoint> system_pointer;  // from the second frame on
     std::vector<InputEvent> next_frame;
     OverlayPoint click;
   };
   const Case cases[] = {
-      {"pointer unknown", {}, {0, 0}},
-      {"pointer where no window is", {input::PointerMoved{{1500, 900}}}, {1500, 900}},
-      {"pointer inside the window", {input::PointerMoved{{300, 300}}}, {300, 300}},
+      {"pointer unknown", std::nullopt, {}, {300, 300}},
+      {"pointer where no window is", std::nullopt, {input::PointerMoved{{1500, 900}}}, {1500, 900}},
+      {"only the system's pointer, where no window is", ScreenPoint{1500, 900}, {}, {1500, 900}},
   };
   for (const Case& c : cases) {
     AppFixture f;
     f.desktop->screen = {0, 0, 1920, 1080};
     f.desktop->window_under_pointer = window;
+    f.desktop->cursor = ScreenPoint{300, 300};
     Overlay o(f);
     enter_overlay(*f.app, gradient_picture(1920, 1080), false, f.ctx, true);
     f.app->window_pick = true;
@@ -264,6 +267,7 @@ TEST(AppOverlayInput, WindowPickFollowsTheOverlaysNewSize) {
     o.frame({});
     ASSERT_TRUE(f.app->selection.rect) << c.what;
     f.app->overlay_rect = screen;
+    f.desktop->cursor = c.system_pointer;
     o.frame(c.next_frame);
     ASSERT_TRUE(f.app->selection.rect) << c.what;
     EXPECT_EQ(*f.app->selection.rect, picked) << c.what;
@@ -278,6 +282,40 @@ TEST(AppOverlayInput, WindowPickFollowsTheOverlaysNewSize) {
     const auto crop = crop_to_selection(f.app->image, f.app->overlay_rect, f.app->selection);
     ASSERT_TRUE(crop) << c.what;
     EXPECT_EQ(*crop, copy_region(gradient_picture(1920, 1080), 0, 0, 1026, 769)) << c.what;
+  }
+}
+
+// An overlay opened with the pointer still: the toolkit knows no pointer, so the pick looks where the
+// system has it, and nowhere when the system cannot tell either (not at the overlay's corner, where
+// another window sits). A pointer the toolkit knows comes first.
+TEST(AppOverlayInput, WindowPickLooksWhereTheSystemHasThePointerWhenTheToolkitKnowsNone) {
+  using Points = std::vector<std::pair<std::int32_t, std::int32_t>>;
+  struct Case {
+    const char* what;
+    std::vector<InputEvent> events;
+    std::optional<ScreenPoint> system_pointer;
+    WindowRect window;
+    Points asked;
+    std::optional<OverlayRect> selection;
+  };
+  const Case cases[] = {
+      {"the system's pointer over a window", {}, ScreenPoint{150, 100}, {100, 50, 200, 150}, {{150, 100}},
+       OverlayRect{200, 100, 400, 300}},
+      {"no pointer anywhere, a window at the corner", {}, std::nullopt, {0, 0, 50, 50}, {}, std::nullopt},
+      {"the toolkit's pointer before the system's", {input::PointerMoved{{300, 200}}}, ScreenPoint{10, 10},
+       {100, 50, 200, 150}, {{150, 100}}, OverlayRect{200, 100, 400, 300}},
+  };
+  for (const Case& c : cases) {
+    AppFixture f;
+    Overlay o(f);
+    f.desktop->screen = {0, 0, 480, 300};
+    f.desktop->cursor = c.system_pointer;
+    f.desktop->window_under_pointer = c.window;
+    f.app->window_pick = true;
+    o.frame(c.events);
+    EXPECT_EQ(f.log->window_points, c.asked) << c.what;
+    EXPECT_EQ(f.app->selection.rect, c.selection) << c.what;
+    EXPECT_TRUE(f.app->window_pick) << c.what;
   }
 }
 

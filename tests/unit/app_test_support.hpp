@@ -82,6 +82,7 @@ class FakeDesktop : public EditorDesktop {
   // The one window on the desktop: found only for a point inside it (left and top inclusive), as
   // window_at_point finds it, so a wrongly mapped point finds nothing.
   std::optional<WindowRect> window_under_pointer;
+  std::optional<ScreenPoint> cursor;  // what the system tells of the pointer; none: it cannot tell
   std::string clipboard_error;  // non-empty: the copy fails with it
   std::uint64_t filetime = 133500000000000000ull;
   CaptureResult capture_result = std::unexpected(std::string("no capture in this test"));
@@ -126,6 +127,7 @@ class FakeDesktop : public EditorDesktop {
   }
   ScreenRect virtual_screen_rect() override { return screen; }
   ScreenRect cursor_monitor_rect() override { return monitor; }
+  std::optional<ScreenPoint> cursor_position() override { return cursor; }
   std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) override {
     log_->window_points.emplace_back(x, y);
     const std::optional<WindowRect>& w = window_under_pointer;

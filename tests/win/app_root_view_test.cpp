@@ -462,10 +462,10 @@ TEST_F(RootView, EditorBranchDroppedFileSettingsWindowAndAutosaveWakeUp) {
 // A running worker's window capture from the tray: the command arrives while the home screen shows in
 // the 1180 x 800 window, so the frame that enters the overlay is still laid out for that window; the
 // window takes the screen's size only after that frame, as the native window applies its commands. The
-// pointer stays where it was (over no window); it left the window for the tray, so the first overlay
-// frame knows no pointer and finds the window at the overlay's corner. From the next frame on the
-// highlight must be that window at its place on the 1920 x 1080 screen, a click without a move must keep
-// it, and the copy must crop exactly it.
+// pointer rests over another program's window, outside the worker's; it left the worker's window for the
+// tray, so the first overlay frame knows no pointer from the toolkit and looks where the system has it.
+// From the next frame on the highlight must be that window at its place on the 1920 x 1080 screen, a
+// click without a move must keep it, and the copy must crop exactly it.
 TEST(RootViewWindowPick, TrayCommandPicksInTheOverlaysNewSize) {
   HeadlessRunner runner(1180, 800);
   AppFixture f{{"TilmoKesp.exe", "--editor-worker"}, {}, runner.host().shared_context()};
@@ -473,6 +473,7 @@ TEST(RootViewWindowPick, TrayCommandPicksInTheOverlaysNewSize) {
   f.desktop->screen = f.desktop->monitor = {0, 0, 1920, 1080};
   f.desktop->capture_result = gradient_picture(1920, 1080);
   f.desktop->window_under_pointer = WindowRect{0, 0, 1026, 769};
+  f.desktop->cursor = ScreenPoint{300, 300};
   const auto frame = [&](std::vector<InputEvent> events = {}) {
     runner.run_frame(std::move(events), [&](GuiHost& host) {
       frame_logic(*f.app, host.shared_context(), host.input(), std::chrono::steady_clock::now());
@@ -494,17 +495,18 @@ TEST(RootViewWindowPick, TrayCommandPicksInTheOverlaysNewSize) {
   ASSERT_TRUE(f.app->overlay_active);
   ASSERT_TRUE(f.app->window_pick);
   EXPECT_EQ(f.app->overlay_rect, (OverlayRect{0, 0, 1180, 800}));  // the frame that entered the overlay
+  EXPECT_EQ(f.log->window_points, (std::vector<std::pair<std::int32_t, std::int32_t>>{{300, 300}}));
 
   const OverlayRect picked{0, 0, 1026, 769};
-  frame({move(1500, 900)});  // the system reports the still pointer once the overlay lies under it
+  frame({move(300, 300)});  // the system reports the still pointer once the overlay lies under it
   EXPECT_EQ(f.app->overlay_rect, (OverlayRect{0, 0, 1920, 1080}));
   ASSERT_TRUE(f.app->selection.rect);
   EXPECT_EQ(*f.app->selection.rect, picked);
   frame();
   EXPECT_EQ(*f.app->selection.rect, picked);
 
-  frame({press(1500, 900, true)});
-  frame({press(1500, 900, false)});
+  frame({press(300, 300, true)});
+  frame({press(300, 300, false)});
   EXPECT_FALSE(f.app->window_pick);
   EXPECT_EQ(*f.app->selection.rect, picked);
   frame({key(Key::C, CTRL)});

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "helper/helper_process.hpp"
+#include "main_window_stand_in.hpp"
 #include "native/clipboard_win.hpp"
 #include "native/png_encode.hpp"
 
@@ -286,9 +287,9 @@ TEST(CopyImageToClipboard, TemporaryOwnerExistsOnlyDuringTheCall) {
 }
 
 TEST(CopyImageToClipboard, AMainWindowOfAnotherProcessOwnsTheContentsAndSurvives) {
-  HelperProcess main_window(window_args(10, 10, 50, 50, L"Tilmo Kesp"));
+  HelperProcess main_window(main_window_args(10, 10, 50, 50));
   ASSERT_TRUE(main_window.started());
-  HWND window = FindWindowW(nullptr, L"Tilmo Kesp");
+  HWND window = FindWindowW(L"Tilmo Kesp", L"Tilmo Kesp");
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(copy_image_to_clipboard(test_picture(), "unused.png", false, false));
   EXPECT_EQ(GetClipboardOwner(), window);
@@ -299,7 +300,9 @@ TEST(CopyImageToClipboard, AMainWindowOfAnotherProcessOwnsTheContentsAndSurvives
 }
 
 TEST(CopyImageToClipboard, AMainWindowOfThisProcessIsUsedAndLeftAlone) {
-  HWND window = CreateWindowExW(0, L"STATIC", L"Tilmo Kesp", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  MainWindowClass cls;
+  HWND window = CreateWindowExW(0, cls.name(), main_window_title_wide().c_str(), WS_POPUP, 0, 0, 10, 10, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(copy_image_to_clipboard(test_picture(), "unused.png", false, false));
   EXPECT_EQ(GetClipboardOwner(), window);
@@ -328,6 +331,31 @@ class OwnerWatch {
   std::atomic<bool> done_{false}, seen_{false};
   std::thread thread_;
 };
+
+// Another program's window of the main window's title (an Explorer window on the settings folder "Tilmo
+// Kesp"), in this process or another, does not own the contents: the temporary owner does, as with no
+// main window.
+TEST(CopyImageToClipboard, AWindowOfTheTitleButAnotherClassIsNotTheOwner) {
+  for (const bool other_process : {false, true}) {
+    std::unique_ptr<HelperProcess> helper;
+    HWND foreign = nullptr;
+    if (other_process) {
+      helper = std::make_unique<HelperProcess>(window_args(10, 10, 50, 50, L"Tilmo Kesp"));
+      ASSERT_TRUE(helper->started());
+      foreign = FindWindowW(L"TkClipHelper", L"Tilmo Kesp");
+    } else {
+      foreign =
+          CreateWindowExW(0, L"STATIC", L"Tilmo Kesp", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    }
+    ASSERT_NE(foreign, nullptr);
+    OwnerWatch watch;
+    ASSERT_TRUE(copy_image_to_clipboard(test_picture(), "unused.png", false, false));
+    EXPECT_TRUE(watch.finish()) << other_process << ": the temporary owner was made";
+    EXPECT_NE(GetClipboardOwner(), foreign) << other_process;
+    EXPECT_EQ(placed_formats(), (std::vector<UINT>{png_format(), CF_DIB, CF_BITMAP})) << other_process;
+    if (!other_process) DestroyWindow(foreign);
+  }
+}
 
 TEST(CopyImageToClipboard, HeldByAnotherProcessGivesTheBusyTextAfterTenTriesAndTouchesNothing) {
   put_previous_text(L"önceki içerik");

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "main_window_stand_in.hpp"
 #include "native/geometry_win.hpp"
 
 namespace {
@@ -86,8 +87,9 @@ TEST(CoverVirtualScreenTwoScreens, SpansEveryMonitor) {
   }
   const ScreenRect all{left, top, right - left, bottom - top};
   EXPECT_EQ(show(virtual_screen_rect()), show(all));
-  HWND window = CreateWindowExW(0, L"STATIC", L"Tilmo Kesp", WS_POPUP | WS_VISIBLE, 10, 10, 100, 100, nullptr,
-                                nullptr, nullptr, nullptr);
+  const MainWindowClass cls;
+  HWND window = CreateWindowExW(0, cls.name(), main_window_title_wide().c_str(), WS_POPUP | WS_VISIBLE, 10, 10, 100,
+                                100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   cover_virtual_screen();
   RECT r{};

@@ -6,6 +6,7 @@
 //   editor        an editor-mode service window; ready: the same
 //   window TITLE  a visible top-level window brought to the foreground; ready: window, is-foreground flag
 //   hidden TITLE  the same, never shown; ready: window
+//   main-window, hidden-main   the same with the editor's main-window class and title
 //   standard-handles H  started as a worker: a line to its standard error, a write to the value H; ready:
 //                 whether each went
 #include <windows.h>

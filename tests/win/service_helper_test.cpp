@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "main_window_stand_in.hpp"
 #include "service/service_handle_win.hpp"
 
 namespace {
@@ -47,15 +48,16 @@ std::string status_words(const ServiceHandle& h) {
   return out.str();
 }
 
-HWND make_window(const std::string& title, bool visible) {
+// A window of the helper's own class, or of `cls` when given.
+HWND make_window(const std::string& title, bool visible, const wchar_t* cls = nullptr) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"TkServiceTestHelper";
   RegisterClassW(&wc);
-  const std::wstring wide(title.begin(), title.end());
-  HWND w = CreateWindowExW(0, wc.lpszClassName, wide.c_str(), WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr,
-                           nullptr, wc.hInstance, nullptr);
+  const std::wstring wide = to_wide(title);
+  HWND w = CreateWindowExW(0, cls ? cls : wc.lpszClassName, wide.c_str(), WS_OVERLAPPEDWINDOW, 50, 50, 300, 200,
+                           nullptr, nullptr, wc.hInstance, nullptr);
   if (w && visible) {
     ShowWindow(w, SW_SHOW);
     SetForegroundWindow(w);
@@ -80,9 +82,12 @@ TEST(ServiceHelper, DISABLED_Run) {
     ServiceHandle handle = start_service(std::make_shared<GuiContext>(), !editor, key, editor);
     write_ready(dir, status_words(handle));
     serve_until_stop(dir);
-  } else if (mode == "window" || mode == "hidden") {
-    HWND w = make_window(rest, mode == "window");
-    for (int i = 0; i < 50 && mode == "window" && GetForegroundWindow() != w; ++i) {
+  } else if (mode == "window" || mode == "hidden" || mode == "main-window" || mode == "hidden-main") {
+    const bool program_window = mode == "main-window" || mode == "hidden-main";
+    const bool visible = mode == "window" || mode == "main-window";
+    MainWindowClass main_class;
+    HWND w = program_window ? make_window(main_window_title, visible, main_class.name()) : make_window(rest, visible);
+    for (int i = 0; i < 50 && visible && GetForegroundWindow() != w; ++i) {
       MSG m;
       while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
       Sleep(20);

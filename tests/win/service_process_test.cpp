@@ -92,12 +92,25 @@ TEST(ServiceFocus, ForegroundWindowOfAnotherProcessIsRecordedForCaptureCommands)
 TEST(ServiceFocus, MainWindowIsNotRecorded) {
   ServiceHandle service = desktop_service();
   ASSERT_NE(service.window, nullptr);
-  HelperWindow main_window("window Tilmo Kesp");
+  HelperWindow main_window("main-window");
   ASSERT_FOREGROUND(main_window);
   service.focus.set(5);
   ASSERT_TRUE(PostMessageW(service.window, WM_HOTKEY, 1, 0));
   ASSERT_EQ(service.commands.recv_for(2s), ServiceCommand::Area);
   EXPECT_EQ(service.return_focus_window(), 5u);
+}
+
+// Another program's window that only shares the title (an Explorer window on the settings folder "Tilmo
+// Kesp") is where the user was: the focus goes back to it after the capture.
+TEST(ServiceFocus, AWindowOfTheMainWindowsTitleButAnotherClassIsRecorded) {
+  ServiceHandle service = desktop_service();
+  ASSERT_NE(service.window, nullptr);
+  HelperWindow foreign("window Tilmo Kesp");
+  ASSERT_FOREGROUND(foreign);
+  service.focus.set(5);
+  ASSERT_TRUE(PostMessageW(service.window, WM_HOTKEY, 1, 0));
+  ASSERT_EQ(service.commands.recv_for(2s), ServiceCommand::Area);
+  EXPECT_EQ(service.return_focus_window(), value_of(foreign.window));
 }
 
 TEST(ServiceFocus, ServiceWindowItselfIsNotRecorded) {
@@ -220,6 +233,43 @@ TEST(ServiceEditor, CommandsForwardedByTheDesktopServiceReachTheEditorWindow) {
   EXPECT_EQ(editor.commands.recv_for(2s), ServiceCommand::Area);
 }
 
+// The calls of a second instance's hand-over, in order, with what each was given.
+struct HandOverLog {
+  static inline std::vector<std::string> calls;
+  static BOOL allow(DWORD pid) {
+    calls.push_back("allow " + std::to_string(pid));
+    return TRUE;
+  }
+  static BOOL post(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    calls.push_back("post " + std::to_string(value_of(window)) + " " + std::to_string(message) + " " +
+                    std::to_string(wparam) + " " + std::to_string(lparam));
+    return TRUE;
+  }
+};
+
+// The second instance was just started by the user and may take the foreground; the running service has
+// had no input and may not. So the foreground is granted to the process of the service window found, and
+// only then is Open posted to that window.
+TEST(ServiceSecondStart, GrantsTheForegroundToTheRunningServicesProcessBeforePostingOpen) {
+  ServiceHelperProcess running("desktop 0");
+  const auto words = running.ready();
+  ASSERT_EQ(words.size(), 5u);
+  const HWND window = hwnd_from_word(words[0]);
+  HandOverLog::calls.clear();
+  hand_over_to_running_service({HandOverLog::allow, HandOverLog::post});
+  EXPECT_EQ(HandOverLog::calls,
+            (std::vector<std::string>{"allow " + std::to_string(running.pid()),
+                                      "post " + std::to_string(value_of(window)) + " " +
+                                          std::to_string(WM_SERVICE_COMMAND) + " 0 0"}));
+
+  // With no service running there is nobody to grant anything to or to post to.
+  running.stop();
+  ASSERT_EQ(find_service_window(false, false, 0), nullptr);
+  HandOverLog::calls.clear();
+  hand_over_to_running_service({HandOverLog::allow, HandOverLog::post});
+  EXPECT_TRUE(HandOverLog::calls.empty());
+}
+
 TEST(ServiceFind, ByClassAndByProcess) {
   ServiceHelperProcess other_editor("editor");
   const auto words = other_editor.ready();
@@ -261,7 +311,7 @@ bool becomes(HWND window, bool visible) {
 }
 
 TEST(ServiceMainWindow, OpenShowsTheMainWindowOnlyInAProcessWithAGuiWindow) {
-  HelperWindow main_window("hidden Tilmo Kesp");
+  HelperWindow main_window("hidden-main");
   ASSERT_NE(main_window.window, nullptr);
   ASSERT_FALSE(IsWindowVisible(main_window.window));
   {
@@ -292,7 +342,7 @@ TEST(ServiceMainWindow, OpenShowsTheMainWindowOnlyInAProcessWithAGuiWindow) {
 }
 
 TEST(ServiceMainWindow, ReturnFocusHidesTheMainWindowEvenWithoutATarget) {
-  HelperWindow main_window("window Tilmo Kesp");
+  HelperWindow main_window("main-window");
   ASSERT_FOREGROUND(main_window);
   ServiceHandle editor = start_service(std::make_shared<GuiContext>(), false, CaptureKey::PrintScreen, true);
   ASSERT_EQ(editor.return_focus_window(), 0u);

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "main_window_stand_in.hpp"
 #include "service/find_service_window_win.hpp"
 #include "service/logo_win.hpp"
 #include "service/service_handle_win.hpp"
@@ -418,15 +419,15 @@ TEST(ServiceWindow, WindowWithoutUserDataIgnoresEveryCommand) {
   EXPECT_FALSE(key_free(plain, vk_print));  // the real window still holds its keys
 }
 
-// A main window titled "Tilmo Kesp" whose thread stops pumping until released, as a worker's GUI thread
-// does while it waits for the service window thread at the drop.
+// A main window whose thread stops pumping until released, as a worker's GUI thread does while it waits
+// for the service window thread at the drop.
 class StalledMainWindow {
  public:
   StalledMainWindow() : release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     HANDLE made = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread_ = std::thread([this, made] {
-      window_ = CreateWindowExW(0, L"STATIC", L"Tilmo Kesp", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+      window_ = CreateWindowExW(0, class_.name(), main_window_title_wide().c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                                100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
       SetEvent(made);
       WaitForSingleObject(release_, INFINITE);  // not pumping: what is sent to the window waits
       MSG m;
@@ -451,6 +452,7 @@ class StalledMainWindow {
   void release() { SetEvent(release_); }
 
  private:
+  MainWindowClass class_;
   HANDLE release_;
   std::atomic<bool> done_{false};
   HWND window_ = nullptr;

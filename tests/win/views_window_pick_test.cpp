@@ -55,4 +55,22 @@ TEST(WindowPick, RealWindowUnderThePointerBecomesTheSelection) {
   EXPECT_EQ(*rig.app().selection.rect, (OverlayRect{300, 200, 540, 360}));
 }
 
+// The overlay opened with the pointer still over a window: the toolkit has had no pointer event, so the
+// first frames look where the system has the pointer, and that window is the selection at once.
+TEST(WindowPick, WithoutPointerEventsTheSystemsPointerPicks) {
+  const int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const int vw = GetSystemMetrics(SM_CXVIRTUALSCREEN), vh = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  Rig rig{float(vw), float(vh)};
+  const PickTarget corner(vx, vy, 120, 90);  // at the overlay's corner: never the pick without a pointer there
+  const PickTarget target(vx + 300, vy + 200, 240, 160);
+  ASSERT_TRUE(SetCursorPos(vx + 410, vy + 290));
+  rig.app().pending_capture = PendingCapture{RgbaBuffer(std::uint32_t(vw), std::uint32_t(vh)), ServiceCommand::Window};
+  rig.frame();
+  rig.frame();
+  ASSERT_TRUE(rig.app().overlay_active);
+  ASSERT_TRUE(rig.app().window_pick);
+  ASSERT_TRUE(rig.app().selection.rect);
+  EXPECT_EQ(*rig.app().selection.rect, (OverlayRect{300, 200, 540, 360}));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 // A second process for the desktop and clipboard tests under Wine. Modes:
 //   clip_helper window X Y W H TITLE READY QUIT   a visible top-level popup window at that rectangle
+//   clip_helper main-window X Y W H READY QUIT     the same of the editor's main-window class and title
+//                                                  ("Tilmo Kesp" both, as the worker's window has them)
 //   clip_helper hold READY QUIT                    the clipboard held open by a window of this process
 // READY and QUIT name events: READY is set once the window exists or the clipboard is held; the helper
 // ends when QUIT is set (or after 60 s, so a lost test cannot leave it behind).
@@ -35,12 +37,12 @@ bool wait_for_quit(HANDLE quit) {
   }
 }
 
-HWND make_window(int x, int y, int w, int h, const wchar_t* title, DWORD style) {
+HWND make_window(int x, int y, int w, int h, const wchar_t* title, DWORD style, const wchar_t* cls = L"TkClipHelper") {
   WNDCLASSW wc{};
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-  wc.lpszClassName = L"TkClipHelper";
+  wc.lpszClassName = cls;
   RegisterClassW(&wc);
   return CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, title, style, x, y, w, h, nullptr, nullptr, wc.hInstance,
                          nullptr);
@@ -101,10 +103,13 @@ int run_without(const wchar_t* name, int argc, wchar_t** argv) {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::wstring mode = argv[1];
-  if (mode == L"window" && argc == 9) {
-    HANDLE ready = open_event(argv[7]), quit = open_event(argv[8]);
+  if ((mode == L"window" && argc == 9) || (mode == L"main-window" && argc == 8)) {
+    const bool main_window = mode == L"main-window";
+    HANDLE ready = open_event(argv[argc - 2]), quit = open_event(argv[argc - 1]);
     if (!ready || !quit) return 3;
-    HWND window = make_window(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]), argv[6], WS_POPUP);
+    HWND window = make_window(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]),
+                              main_window ? L"Tilmo Kesp" : argv[6], WS_POPUP,
+                              main_window ? L"Tilmo Kesp" : L"TkClipHelper");
     if (!window) return 4;
     // Shown without activation, so Wine keeps it unmanaged and closing it is quick.
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);

@@ -65,3 +65,8 @@ inline std::wstring window_args(int x, int y, int w, int h, const std::wstring& 
   return L"window " + std::to_wstring(x) + L" " + std::to_wstring(y) + L" " + std::to_wstring(w) + L" " +
          std::to_wstring(h) + L" \"" + title + L"\"";
 }
+// The same of the editor's main-window class and title.
+inline std::wstring main_window_args(int x, int y, int w, int h) {
+  return L"main-window " + std::to_wstring(x) + L" " + std::to_wstring(y) + L" " + std::to_wstring(w) + L" " +
+         std::to_wstring(h);
+}

@@ -22,6 +22,10 @@
 //                                         their service windows, CYCLES times (see close_while_opening)
 //   window_probe.exe responds CLASS SECONDS   exit 0 when the first window of the class answers a sent WM_NULL
 //                                         within SECONDS (its thread still pumps), else 1
+//   window_probe.exe minimise CLASS 0     posts the title bar's minimise (WM_SYSCOMMAND, SC_MINIMIZE) to the
+//                                         first window of the class; exit 0 when posted
+//   window_probe.exe placement CLASS FILE writes "LEFT TOP RIGHT BOTTOM CLIENT_W CLIENT_H ICONIC VISIBLE" of the
+//                                         first window of the class (GetWindowRect, GetClientRect)
 //   window_probe.exe stats CLASS FILE     writes "PID WORKING_SET PRIVATE_BYTES HANDLES SYSTEM_HANDLES" of the
 //                                         process owning the first window of the class: memory in bytes
 //                                         (GetProcessMemoryInfo), handles by GetProcessHandleCount and by
@@ -309,6 +313,20 @@ int wmain(int argc, wchar_t** argv) {
     return pid && write_whole(argv[3], std::to_string(pid)) ? 0 : 1;
   }
   if (mode == L"stats") return stats(argv[2], argv[3]);
+  if (mode == L"minimise") {
+    HWND window = first_of_class(argv[2]);
+    return window && PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0) ? 0 : 1;
+  }
+  if (mode == L"placement") {
+    HWND window = first_of_class(argv[2]);
+    RECT r{}, c{};
+    if (!window || !GetWindowRect(window, &r) || !GetClientRect(window, &c)) return 1;
+    const std::string text = std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) +
+                             " " + std::to_string(r.bottom) + " " + std::to_string(c.right) + " " +
+                             std::to_string(c.bottom) + " " + std::to_string(IsIconic(window) ? 1 : 0) + " " +
+                             std::to_string(IsWindowVisible(window) ? 1 : 0);
+    return write_whole(argv[3], text) ? 0 : 1;
+  }
   if (mode == L"responds") {
     HWND window = first_of_class(argv[2]);
     DWORD_PTR result = 0;
