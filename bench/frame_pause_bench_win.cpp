@@ -80,6 +80,7 @@ class BenchDesktop : public EditorDesktop {
   bool post_quit_to_desktop_service() override { return inner_->post_quit_to_desktop_service(); }
   ScreenRect virtual_screen_rect() override { return inner_->virtual_screen_rect(); }
   ScreenRect cursor_monitor_rect() override { return inner_->cursor_monitor_rect(); }
+  std::optional<ScreenPoint> cursor_position() override { return inner_->cursor_position(); }
   std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) override {
     return inner_->window_at_point(x, y);
   }
