@@ -41,10 +41,15 @@ void start_window_capture(EditorApp& app, const SharedGuiContext& ctx) {
 }
 
 void enter_overlay(EditorApp& app, RgbaBuffer picture, bool full, const SharedGuiContext& ctx, bool visible) {
+  if (full) {
+    if (visible) enter_editor_layout(app, ctx, true);
+    set_image(app, std::move(picture), ctx);
+    return;
+  }
   set_image(app, std::move(picture), ctx);
   // The overlay has no status line: a picture it cannot show would leave a black screen, so the editor
   // layout opens instead, with the upload's text in its status line.
-  if (full || !app.image_texture->uploaded()) {
+  if (!app.image_texture->uploaded()) {
     if (visible) enter_editor_layout(app, ctx, true);
     return;
   }
