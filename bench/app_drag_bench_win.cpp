@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/editor_app_win.hpp"
+#include "bench_desktop_win.hpp"
 #include "draw/draw_annotation.hpp"
-#include "service/logo_win.hpp"
 #include "ui/native_window_win.hpp"
 #include "ui/renderer_win.hpp"
 #include "ui/root_view_win.hpp"
@@ -31,18 +31,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-RgbaBuffer pattern(std::uint32_t w, std::uint32_t h) {
-  RgbaBuffer p(w, h);
-  for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x) {
-      std::uint8_t* px = p.at(x, y);
-      px[0] = std::uint8_t(x * 7 + y);
-      px[1] = std::uint8_t(y * 5 + (x >> 3));
-      px[2] = std::uint8_t((x ^ y) * 3);
-      px[3] = 255;
-    }
-  return p;
-}
 
 void report(const char* what, std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -53,62 +41,6 @@ void report(const char* what, std::vector<double> v) {
                1000.0 * double(v.size()) / sum);
 }
 
-// The worker's desktop, but with the logo taken from TilmoKesp.exe beside this executable: the picture is
-// a resource of the program, which the benchmark does not carry.
-class BenchDesktop : public EditorDesktop {
- public:
-  explicit BenchDesktop(GuiHost& host) : inner_(make_win_desktop(host)) {
-    wchar_t self[MAX_PATH];
-    std::wstring path(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
-    path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"TilmoKesp.exe";
-    if (HMODULE exe = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
-      if (HRSRC info = FindResourceW(exe, MAKEINTRESOURCEW(logo_resource_id), RT_RCDATA)) {
-        if (HGLOBAL data = LoadResource(exe, info)) {
-          const auto* bytes = static_cast<const std::uint8_t*>(LockResource(data));
-          logo_.assign(bytes, bytes + SizeofResource(exe, info));
-        }
-      }
-      FreeLibrary(exe);
-    }
-  }
-  void apply_theme() override { inner_->apply_theme(); }
-  std::shared_ptr<PictureTexture> upload_texture(const RgbaBuffer& p) override { return inner_->upload_texture(p); }
-  std::span<const std::uint8_t> logo_png() override { return logo_; }
-  ServiceLink start_service(const SharedGuiContext& ctx, bool background, CaptureKey key, bool editor) override {
-    return inner_->start_service(ctx, background, key, editor);
-  }
-  void set_capture_key(ServiceLink& link, CaptureKey key) override { inner_->set_capture_key(link, key); }
-  void return_focus(const FocusTarget& focus) override { inner_->return_focus(focus); }
-  bool post_quit_to_desktop_service() override { return inner_->post_quit_to_desktop_service(); }
-  ScreenRect virtual_screen_rect() override { return inner_->virtual_screen_rect(); }
-  ScreenRect cursor_monitor_rect() override { return inner_->cursor_monitor_rect(); }
-  std::optional<ScreenPoint> cursor_position() override { return inner_->cursor_position(); }
-  std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) override {
-    return inner_->window_at_point(x, y);
-  }
-  void show_main_window(bool show) override { inner_->show_main_window(show); }
-  void cover_virtual_screen() override { inner_->cover_virtual_screen(); }
-  std::expected<void, std::string> copy_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path,
-                                                     bool with_file, bool wsl) override {
-    return inner_->copy_to_clipboard(image, path, with_file, wsl);
-  }
-  std::uint64_t system_time_filetime() override { return inner_->system_time_filetime(); }
-  std::function<CaptureResult(bool)> screen_capturer() override { return inner_->screen_capturer(); }
-  std::optional<std::filesystem::path> save_file_dialog() override { return inner_->save_file_dialog(); }
-  std::optional<std::filesystem::path> open_file_dialog() override { return inner_->open_file_dialog(); }
-  std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) override {
-    return inner_->open_file(path);
-  }
-  std::expected<void, std::string> write_file(const std::filesystem::path& path,
-                                              std::span<const std::uint8_t> bytes) override {
-    return inner_->write_file(path, bytes);
-  }
-  void open_address(const std::string& url) override { inner_->open_address(url); }
-
- private:
-  std::unique_ptr<EditorDesktop> inner_;
-  std::vector<std::uint8_t> logo_;
-};
 
 constexpr int WARM_UP = 5;
 constexpr int DRAG_FRAMES = 120;
@@ -128,8 +60,8 @@ struct Scenario {
 class DragBench : public App {
  public:
   DragBench(GuiHost& host, std::uint32_t w, std::uint32_t h)
-      : app_(std::make_unique<EditorApp>(host.shared_context(), std::make_unique<BenchDesktop>(host))), w_(w), h_(h) {
-    app_->pending_capture = PendingCapture{pattern(w, h), ServiceCommand::Area};
+      : app_(std::make_unique<EditorApp>(host.shared_context(), std::make_unique<BenchDesktop>(host, true))), w_(w), h_(h) {
+    app_->pending_capture = PendingCapture{bench_pattern(w, h), ServiceCommand::Area};
     const float fw = float(w), fh = float(h);
     scenarios_.push_back({"within the middle quarter", {fw / 4, fh / 4, fw * 0.75f, fh * 0.75f},
                           {fw / 4 + 50, fh / 4 + 50}, {fw * 0.75f - 50, fh * 0.75f - 50}, {}, {}});
@@ -260,7 +192,7 @@ int main() {
   // The CPU half of a drag frame, apart: the copy into the preview (whose memory is kept from frame to
   // frame) and the rectangle drawn on it.
   {
-    const RgbaBuffer picture = pattern(w, h);
+    const RgbaBuffer picture = bench_pattern(w, h);
     RgbaBuffer preview = picture;
     std::vector<double> copy_draw;
     for (int i = 0; i < 30; ++i) {

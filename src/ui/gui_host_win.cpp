@@ -295,6 +295,8 @@ ImDrawData* GuiHost::end_frame() {
   if (draw) add_draw_data(frame_hash_, *draw);
   add_toolkit_state(frame_hash_, *imgui_);
   frame_hash_.add(static_cast<int>(frame_cursor_));
+  // A texture replaced in place keeps its id: the same draw data then shows other pixels.
+  frame_hash_.add(textures_->uploads());
   picture_ = frame_hash_.value();
   // The toolkit leaves out every list that holds nothing to draw.
   frame_has_view_ = draw && draw->CmdListsCount > 0;

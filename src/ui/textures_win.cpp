@@ -30,6 +30,7 @@ bool TextureHandle::uploaded() const { return texture_->uploaded; }
 
 void TextureHandle::set(const RgbaBuffer& picture) {
   Texture& t = *texture_;
+  ++t.store->uploads_;
   TextureBackend* backend = t.store->backend_.get();
   // Laid out afresh each time: the driver's limits may have changed since (a test's stand-in), and a
   // tile the driver refused is then made within the new ones.
@@ -69,8 +70,10 @@ void TextureHandle::set_rows(const RgbaBuffer& picture, std::uint32_t top, std::
     return;
   }
   bottom = std::min(bottom, picture.height);
+  if (bottom <= top) return;
+  ++t.store->uploads_;
   TextureBackend* backend = t.store->backend_.get();
-  if (!backend || bottom <= top) return;
+  if (!backend) return;
   for (const TextureTile& tile : t.tiles) {
     const std::uint32_t a = std::max(top, tile.texture_y), b = std::min(bottom, tile.texture_y + tile.texture_height);
     if (b > a && !backend->replace(picture, tile, a, b, true)) t.uploaded = false;

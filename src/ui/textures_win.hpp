@@ -86,6 +86,9 @@ class TextureStore : public std::enable_shared_from_this<TextureStore> {
   explicit TextureStore(std::unique_ptr<TextureBackend> backend) : backend_(std::move(backend)) {}
   TextureHandle load(const RgbaBuffer& picture);
   void begin_frame() { in_frame_ = true; }
+  // How many times texture pixels have changed: what a frame shows depends on it as well as on its
+  // draw data, which names textures only by id.
+  std::uint64_t uploads() const { return uploads_; }
   // After the frame's drawing: deletes what was dropped during it.
   void end_frame();
   // The GL context is going: deletes what is pending, and later drops do nothing.
@@ -101,4 +104,5 @@ class TextureStore : public std::enable_shared_from_this<TextureStore> {
   std::vector<std::uintptr_t> pending_;
   bool in_frame_ = false;
   std::size_t live_ = 0;
+  std::uint64_t uploads_ = 0;
 };

@@ -495,6 +495,43 @@ TEST(FrameRule, OnlyFramesThatDrawSomethingNewArePresented) {
   EXPECT_EQ(runner.presented_frames() - presented, drawn);
 }
 
+// A texture replaced in place keeps its id, so the draw data of the frame that replaced it is the same
+// as before: the frame is still presented, since it shows other pixels.
+TEST(FrameRule, AFrameThatReplacedATexturesPixelsIsPresented) {
+  HeadlessRunner runner;
+  RgbaBuffer red(4, 4), blue(4, 4);
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    red.pixels[i * 4] = 255;
+    blue.pixels[i * 4 + 2] = 255;
+    red.pixels[i * 4 + 3] = blue.pixels[i * 4 + 3] = 255;
+  }
+  TextureHandle picture = runner.host().load_texture(red);
+  int frames = 0, upload_at = -1;
+  bool dimmed = false;
+  const auto body = [&](GuiHost&) {
+    // The replacement comes in a frame only the rule asked for, as a result arriving while the window
+    // settles would.
+    if (++frames == upload_at) picture.set(blue);
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::Begin("picture", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::Image(picture.id(), {64, 64}, {0, 0}, {1, 1}, dimmed ? ImVec4(0.5f, 0.5f, 0.5f, 1) : ImVec4(1, 1, 1, 1));
+    ImGui::End();
+  };
+  runner.run_frame({}, body);
+  runner.settle(body);
+  const int settled = frames;
+  const std::uint64_t presented = runner.presented_frames();
+  // A repaint whose frame changes the tint; the rule's frame after it draws the same but new pixels.
+  dimmed = true;
+  upload_at = settled + 2;
+  runner.host().context().request_repaint();
+  runner.settle(body);
+  // The repaint's frame and the one that replaced the pixels reached the screen; the rule then drew one
+  // more, which found the same and was not presented.
+  EXPECT_EQ(frames - settled, 3);
+  EXPECT_EQ(runner.presented_frames() - presented, 2u);
+}
+
 TEST(FrameRule, AFrameThatNeverSettlesStopsAtTheBound) {
   HeadlessRunner runner;
   runner.run_frame({}, counting_body);

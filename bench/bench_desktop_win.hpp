@@ -1,0 +1,90 @@
+#pragma once
+// What the window benchmarks share: a picture with a pattern that no codec or filter makes uniform, and
+// the worker's desktop with the logo taken from TilmoKesp.exe beside the benchmark (the picture is a
+// resource of the program, which a benchmark does not carry).
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/editor_app_win.hpp"
+#include "service/logo_win.hpp"
+
+inline RgbaBuffer bench_pattern(std::uint32_t w, std::uint32_t h) {
+  RgbaBuffer p(w, h);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* px = p.at(x, y);
+      px[0] = std::uint8_t(x * 7 + y);
+      px[1] = std::uint8_t(y * 5 + (x >> 3));
+      px[2] = std::uint8_t((x ^ y) * 3);
+      px[3] = 255;
+    }
+  return p;
+}
+
+class BenchDesktop : public EditorDesktop {
+ public:
+  // `with_service`: the worker's real service window; without it only a command channel (the tray icon
+  // is drawn from the program's own resources too).
+  BenchDesktop(GuiHost& host, bool with_service) : inner_(make_win_desktop(host)), with_service_(with_service) {
+    wchar_t self[MAX_PATH];
+    std::wstring path(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
+    path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"TilmoKesp.exe";
+    if (HMODULE exe = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
+      if (HRSRC info = FindResourceW(exe, MAKEINTRESOURCEW(logo_resource_id), RT_RCDATA)) {
+        if (HGLOBAL data = LoadResource(exe, info)) {
+          const auto* bytes = static_cast<const std::uint8_t*>(LockResource(data));
+          logo_.assign(bytes, bytes + SizeofResource(exe, info));
+        }
+      }
+      FreeLibrary(exe);
+    }
+  }
+  void apply_theme() override { inner_->apply_theme(); }
+  std::shared_ptr<PictureTexture> upload_texture(const RgbaBuffer& p) override { return inner_->upload_texture(p); }
+  std::span<const std::uint8_t> logo_png() override { return logo_; }
+  ServiceLink start_service(const SharedGuiContext& ctx, bool background, CaptureKey key, bool editor) override {
+    if (with_service_) return inner_->start_service(ctx, background, key, editor);
+    auto [sender, receiver] = make_channel<ServiceCommand>();
+    sender_.emplace(std::move(sender));
+    ServiceLink link;
+    link.commands = std::move(receiver);
+    link.editor = editor;
+    return link;
+  }
+  void set_capture_key(ServiceLink& link, CaptureKey key) override { inner_->set_capture_key(link, key); }
+  void return_focus(const FocusTarget& focus) override { inner_->return_focus(focus); }
+  bool post_quit_to_desktop_service() override { return inner_->post_quit_to_desktop_service(); }
+  ScreenRect virtual_screen_rect() override { return inner_->virtual_screen_rect(); }
+  ScreenRect cursor_monitor_rect() override { return inner_->cursor_monitor_rect(); }
+  std::optional<ScreenPoint> cursor_position() override { return inner_->cursor_position(); }
+  std::optional<WindowRect> window_at_point(std::int32_t x, std::int32_t y) override {
+    return inner_->window_at_point(x, y);
+  }
+  void show_main_window(bool show) override { inner_->show_main_window(show); }
+  void cover_virtual_screen() override { inner_->cover_virtual_screen(); }
+  std::expected<void, std::string> copy_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path,
+                                                     bool with_file, bool wsl) override {
+    return inner_->copy_to_clipboard(image, path, with_file, wsl);
+  }
+  std::uint64_t system_time_filetime() override { return inner_->system_time_filetime(); }
+  std::function<CaptureResult(bool)> screen_capturer() override { return inner_->screen_capturer(); }
+  std::optional<std::filesystem::path> save_file_dialog() override { return inner_->save_file_dialog(); }
+  std::optional<std::filesystem::path> open_file_dialog() override { return inner_->open_file_dialog(); }
+  std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) override {
+    return inner_->open_file(path);
+  }
+  std::expected<void, std::string> write_file(const std::filesystem::path& path,
+                                              std::span<const std::uint8_t> bytes) override {
+    return inner_->write_file(path, bytes);
+  }
+  void open_address(const std::string& url) override { inner_->open_address(url); }
+
+ private:
+  std::unique_ptr<EditorDesktop> inner_;
+  bool with_service_;
+  std::vector<std::uint8_t> logo_;
+  std::optional<Sender<ServiceCommand>> sender_;
+};
