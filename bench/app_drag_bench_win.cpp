@@ -209,17 +209,7 @@ int main() {
   const char* software = std::getenv("TK_BENCH_SOFTWARE_TEXTURES");
   if (software && *software == '1') override_gl_texture_limits(TextureLimits{1024, false, false});
 
-  WindowOptions options;
-  options.title = "Tilmo Kesp";
-  options.inner_size = {float(w), float(h)};
-  options.position = PointF{0.0f, 0.0f};
-  options.decorations = false;
-  options.level = WindowLevel::AlwaysOnTop;
-  auto result = run_native("Tilmo Kesp", options, [&](GuiHost& host) { return std::make_unique<DragBench>(host, w, h); });
-  if (!result) {
-    std::fprintf(stderr, "window: %s\n", result.error().c_str());
-    return 1;
-  }
+  if (!run_overlay_window(w, h, [&](GuiHost& host) { return std::make_unique<DragBench>(host, w, h); })) return 1;
   const std::optional<RendererKind> kind = last_renderer_kind();
   std::fprintf(stderr, "renderer: %s\n",
                !kind ? "none" : *kind == RendererKind::OpenGl3 ? "OpenGL 3" : "fixed-function");

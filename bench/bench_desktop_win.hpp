@@ -5,11 +5,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
 #include "app/editor_app_win.hpp"
+#include "native/geometry_win.hpp"
 #include "service/logo_win.hpp"
+#include "ui/native_window_win.hpp"
 
 inline RgbaBuffer bench_pattern(std::uint32_t w, std::uint32_t h) {
   RgbaBuffer p(w, h);
@@ -22,6 +25,20 @@ inline RgbaBuffer bench_pattern(std::uint32_t w, std::uint32_t h) {
       px[3] = 255;
     }
   return p;
+}
+
+// The benchmark's window: the main window as the overlay has it, borderless, on top, over the virtual
+// screen; the app comes from `create`. False (and the reason on stderr) when the window cannot be made.
+inline bool run_overlay_window(std::uint32_t w, std::uint32_t h, const AppCreator& create) {
+  WindowOptions options;
+  options.title = main_window_title;
+  options.inner_size = {float(w), float(h)};
+  options.position = PointF{0.0f, 0.0f};
+  options.decorations = false;
+  options.level = WindowLevel::AlwaysOnTop;
+  auto result = run_native(main_window_class, options, create);
+  if (!result) std::fprintf(stderr, "window: %s\n", result.error().c_str());
+  return result.has_value();
 }
 
 class BenchDesktop : public EditorDesktop {

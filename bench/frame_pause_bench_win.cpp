@@ -128,16 +128,6 @@ int main() {
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   const std::uint32_t w = std::uint32_t(GetSystemMetrics(SM_CXVIRTUALSCREEN));
   const std::uint32_t h = std::uint32_t(GetSystemMetrics(SM_CYVIRTUALSCREEN));
-  WindowOptions options;
-  options.title = "Tilmo Kesp";
-  options.inner_size = {float(w), float(h)};
-  options.position = PointF{0.0f, 0.0f};
-  options.decorations = false;
-  options.level = WindowLevel::AlwaysOnTop;
-  auto result = run_native("Tilmo Kesp", options, [&](GuiHost& host) { return std::make_unique<PauseBench>(host, w, h); });
-  if (!result) {
-    std::fprintf(stderr, "window: %s\n", result.error().c_str());
-    return 1;
-  }
+  if (!run_overlay_window(w, h, [&](GuiHost& host) { return std::make_unique<PauseBench>(host, w, h); })) return 1;
   return 0;
 }
