@@ -161,6 +161,14 @@ class GlTextures final : public TextureBackend {
     const std::lock_guard lock(override_mutex);
     return limits_override.has_value();
   }
+  // A stand-in refuses a texture as the driver it stands in for would (GL_INVALID_VALUE there): a side
+  // beyond its limit, or one that is no power of two where sizes must be. Mesa itself takes both.
+  bool stand_in_refuses(std::uint32_t width, std::uint32_t height) const {
+    if (!overridden()) return false;
+    const TextureLimits l = limits();
+    const auto refused = [&](std::uint32_t side) { return side > l.max_side || (!l.npot && power_of_two_above(side) != side); };
+    return refused(width) || refused(height);
+  }
 
   // Rows top .. bottom - 1 of the tile texture's columns, read in place from the whole picture. False
   // when OpenGL reports an error for it (out of memory above all): the texture then shows nothing.
@@ -172,6 +180,10 @@ class GlTextures final : public TextureBackend {
       same_size = false;
       top = tile.texture_y;
       bottom = tile.texture_y + tile.texture_height;
+    }
+    if (!same_size && stand_in_refuses(tile.full_width(), tile.full_height())) {
+      failed_.insert(name);
+      return false;
     }
     // Errors of earlier calls are not this upload's; the count is bounded because a lost context may
     // keep reporting one.

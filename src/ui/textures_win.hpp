@@ -45,7 +45,9 @@ std::unique_ptr<TextureBackend> make_gl_texture_backend(const TextureLimits& lim
 // The test's stand-in for a driver's limits (Mesa cannot lower its GL_MAX_TEXTURE_SIZE, nor can a test
 // raise it): while set, its side replaces the context's, with no cap, for every picture laid out in tiles
 // and every texture made, and it can take non-power-of-two textures and GL_CLAMP_TO_EDGE away (never give
-// them to a context without them). The renderer reads it too when it makes its context. None lifts it.
+// them to a context without them). Like the driver it stands in for, it refuses a texture beyond its
+// side, or one that is no power of two where it takes those away: the upload fails. The renderer reads
+// it too when it makes its context. None lifts it.
 void override_gl_texture_limits(std::optional<TextureLimits> limits);
 // The limits of a context that reports `context`, under the stand-in if one is set.
 TextureLimits gl_texture_limits(const TextureLimits& context);

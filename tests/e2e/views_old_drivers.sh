@@ -58,14 +58,7 @@ for stand_in in "MESA_GL_VERSION_OVERRIDE=2.1 fixed 1" "MESA_GL_VERSION_OVERRIDE
     old=$views_shots/views-drivers-$tag-$view.png
     [ -f "$main" ] && [ -f "$old" ] || { fail "$variable: no $view screenshot"; continue; }
     n=$(differing "$main" "$old")
-    if [[ "$n" =~ ^[0-9]+$ ]] && [ "$n" -le $ALLOWED ]; then continue; fi
-    # Under the 1.1 and no-power-of-two stand-ins the capture's picture has shown black in some runs (the
-    # rest of the view matches): not yet explained, so noted here instead of failing the run.
-    if [ "$view" != home ] && [ "$renderer$npot" != fixed1 -o "$variable" = MESA_GL_VERSION_OVERRIDE=1.1 ]; then
-      echo "NOTE: $variable: $view differs from the main renderer's in $n pixels" >&2
-    else
-      fail "$variable: $view differs from the main renderer's in $n pixels"
-    fi
+    [[ "$n" =~ ^[0-9]+$ ]] && [ "$n" -le $ALLOWED ] || fail "$variable: $view differs from the main renderer's in $n pixels"
   done
   (cd "$TK_TEST_TMP" && TK_EXPECT_RENDERER=$renderer TK_EXPECT_NPOT=$npot "$TK_WINE_RUN" "$TK_WIN_TESTS" \
      --gtest_filter='Renderer.TheDriverOfThisRun*:LargePicture.WiderThanTheTextureLimit*' >"$TK_TEST_TMP/gtest.log" 2>&1) ||

@@ -17,11 +17,14 @@ views_setup() {
   mkdir -p "$settings"
   local marker=$TK_TEST_TMP/session
   (cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_BUILD/clip_helper.exe" idle-until-removed "Z:${marker//\//\\}") &
-  local keeper=$!
-  tk_on_exit "rm -f '$marker'; kill $keeper"
+  views_keeper=$!
+  tk_on_exit "rm -f '$marker'; kill $views_keeper"
   for _ in $(seq 200); do [ -e "$marker" ] && break; sleep 0.05; done
   [ -e "$marker" ] || fail "the session keeper did not start"
 }
+# A program started after the keeper has gone starts a new session, which paints the root window over the
+# scenario's pattern: its capture would be of that, not of the pattern.
+session_kept() { [ -z "${views_keeper:-}" ] || kill -0 "$views_keeper" 2>/dev/null || fail "the session keeper has ended"; }
 
 # Where the controls are, for the settings folder as it is now.
 views_oracle() {
@@ -37,6 +40,7 @@ oracle_value() { tr -d '\r' < "$TK_TEST_TMP/oracle.txt" | awk -v n="$1" '$1 == n
 visible_main_window() { xdotool search --onlyvisible --name '^Tilmo Kesp$' 2>/dev/null | head -n 1; }
 # Starts TilmoKesp.exe with ARGS and waits for the main window; sets `window`, `ox`, `oy` (client origin).
 start_program() {
+  session_kept
   rm -f "$TK_TEST_TMP/rc"
   (cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_EXE" "$@" >"$TK_TEST_TMP/out" 2>"$TK_TEST_TMP/err"
    echo $? > "$TK_TEST_TMP/rc") &

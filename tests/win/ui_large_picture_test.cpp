@@ -152,7 +152,8 @@ struct ScopedTextureLimits {
 };
 
 // The driver's own limit (tiles of 8192 at most), and the limits of Windows' own software OpenGL stood
-// in for: 1024 a side, with and without non-power-of-two textures and GL_CLAMP_TO_EDGE.
+// in for: 1024 a side, with and without non-power-of-two textures and GL_CLAMP_TO_EDGE. The stand-in
+// refuses a texture beyond them as that driver would, so a tile made too large shows nothing.
 struct LimitCase {
   const char* what;
   std::optional<TextureLimits> limits;

@@ -6,10 +6,12 @@
 // READY and QUIT name events: READY is set once the window exists or the clipboard is held; the helper
 // ends when QUIT is set (or after 60 s, so a lost test cannot leave it behind).
 // For shell scripts, which cannot make events, a marker file does both jobs: the helper creates it when
-// ready and ends once it is removed (or after 60 s).
+// ready and ends once it is removed (or after 60 s; the session keeper after 900 s, a scenario's limit).
 //   clip_helper hold-until-removed FILE            the clipboard held open
 //   clip_helper idle-until-removed FILE            nothing but a live Wine process, so the session and
-//                                                  its clipboard stay up while an X client reads it
+//                                                  its clipboard stay up while an X client reads it, and
+//                                                  no new session repaints the root window a scenario
+//                                                  has put its pattern on
 //   clip_helper run-without NAME PROGRAM ARGS...   PROGRAM run with the environment variable NAME
 //                                                  removed, its handles inherited; ends with its exit
 //                                                  code (7 when it cannot be started). Wine puts some
@@ -55,8 +57,11 @@ bool create_marker(const wchar_t* path) {
   return true;
 }
 
-bool wait_until_removed(const wchar_t* path) {
-  for (int i = 0; i < 6000; ++i) {
+// Waits by the clock, not by a count of sleeps: a loaded machine stretches each Sleep(10) well past its
+// 10 ms, and a keeper that ends early ends the session under the scenario that relies on it.
+bool wait_until_removed(const wchar_t* path, ULONGLONG limit_ms) {
+  const ULONGLONG deadline = GetTickCount64() + limit_ms;
+  while (GetTickCount64() < deadline) {
     if (GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) return true;
     Sleep(10);
   }
@@ -142,7 +147,9 @@ int wmain(int argc, wchar_t** argv) {
       if (!window || !OpenClipboard(window)) return 6;
     }
     if (!create_marker(argv[2])) return 3;
-    const bool removed = wait_until_removed(argv[2]);
+    // A session keeper lasts as long as a scenario may (ctest's limit for one); the clipboard is held
+    // only for the few seconds of one check.
+    const bool removed = wait_until_removed(argv[2], mode == L"idle-until-removed" ? 900000 : 60000);
     if (window) {
       CloseClipboard();
       DestroyWindow(window);
