@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -310,26 +311,35 @@ TEST(CopyImageToClipboard, AMainWindowOfThisProcessIsUsedAndLeftAlone) {
   DestroyWindow(window);
 }
 
-// Polls for the temporary owner on another thread while the writer runs.
+// Sees the temporary owner made while the writer runs on this thread. A CBT hook hears of every window
+// the thread creates, before the window exists, so it misses none however briefly it lives; a poll from
+// another thread can sleep through the whole call on a loaded machine.
 class OwnerWatch {
  public:
-  OwnerWatch()
-      : thread_([this] {
-          while (!done_) {
-            if (temporary_owner()) seen_ = true;
-            Sleep(2);
-          }
-        }) {}
+  OwnerWatch() : hook_(SetWindowsHookExW(WH_CBT, on_cbt, nullptr, GetCurrentThreadId())) { seen_ = false; }
   ~OwnerWatch() { finish(); }
+  OwnerWatch(const OwnerWatch&) = delete;
+  OwnerWatch& operator=(const OwnerWatch&) = delete;
   bool finish() {
-    done_ = true;
-    if (thread_.joinable()) thread_.join();
+    if (hook_) UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
     return seen_;
   }
+  bool hooked() const { return hook_ != nullptr; }
 
  private:
-  std::atomic<bool> done_{false}, seen_{false};
-  std::thread thread_;
+  static LRESULT CALLBACK on_cbt(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_CREATEWND) {
+      const CREATESTRUCTW* cs = reinterpret_cast<const CBT_CREATEWNDW*>(lparam)->lpcs;
+      const bool named_class = cs->lpszClass && !IS_INTRESOURCE(cs->lpszClass);
+      if (named_class && cs->lpszName && _wcsicmp(cs->lpszClass, L"STATIC") == 0 &&
+          std::wstring_view(cs->lpszName) == L"Tilmo Clipboard Probe")
+        seen_ = true;
+    }
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+  static inline thread_local bool seen_ = false;
+  HHOOK hook_;
 };
 
 // Another program's window of the main window's title (an Explorer window on the settings folder "Tilmo
@@ -349,6 +359,7 @@ TEST(CopyImageToClipboard, AWindowOfTheTitleButAnotherClassIsNotTheOwner) {
     }
     ASSERT_NE(foreign, nullptr);
     OwnerWatch watch;
+    ASSERT_TRUE(watch.hooked());
     ASSERT_TRUE(copy_image_to_clipboard(test_picture(), "unused.png", false, false));
     EXPECT_TRUE(watch.finish()) << other_process << ": the temporary owner was made";
     EXPECT_NE(GetClipboardOwner(), foreign) << other_process;
@@ -365,6 +376,7 @@ TEST(CopyImageToClipboard, HeldByAnotherProcessGivesTheBusyTextAfterTenTriesAndT
   ASSERT_TRUE(holder.started());
   for (const bool with_file : {false, true}) {
     OwnerWatch watch;
+    ASSERT_TRUE(watch.hooked());
     const auto start = std::chrono::steady_clock::now();
     const auto result = copy_image_to_clipboard(test_picture(), path, with_file, false);
     const auto waited = std::chrono::steady_clock::now() - start;
