@@ -166,7 +166,9 @@ class GlTextures final : public TextureBackend {
   bool stand_in_refuses(std::uint32_t width, std::uint32_t height) const {
     if (!overridden()) return false;
     const TextureLimits l = limits();
-    const auto refused = [&](std::uint32_t side) { return side > l.max_side || (!l.npot && power_of_two_above(side) != side); };
+    const auto refused = [&](std::uint32_t side) {
+      return side > l.max_side || (!l.npot && power_of_two_above(side) != side);
+    };
     return refused(width) || refused(height);
   }
 

@@ -58,7 +58,8 @@ for stand_in in "MESA_GL_VERSION_OVERRIDE=2.1 fixed 1" "MESA_GL_VERSION_OVERRIDE
     old=$views_shots/views-drivers-$tag-$view.png
     [ -f "$main" ] && [ -f "$old" ] || { fail "$variable: no $view screenshot"; continue; }
     n=$(differing "$main" "$old")
-    [[ "$n" =~ ^[0-9]+$ ]] && [ "$n" -le $ALLOWED ] || fail "$variable: $view differs from the main renderer's in $n pixels"
+    [[ "$n" =~ ^[0-9]+$ ]] && [ "$n" -le $ALLOWED ] ||
+      fail "$variable: $view differs from the main renderer's in $n pixels"
   done
   (cd "$TK_TEST_TMP" && TK_EXPECT_RENDERER=$renderer TK_EXPECT_NPOT=$npot "$TK_WINE_RUN" "$TK_WIN_TESTS" \
      --gtest_filter='Renderer.TheDriverOfThisRun*:LargePicture.WiderThanTheTextureLimit*' >"$TK_TEST_TMP/gtest.log" 2>&1) ||

@@ -24,7 +24,9 @@ views_setup() {
 }
 # A program started after the keeper has gone starts a new session, which paints the root window over the
 # scenario's pattern: its capture would be of that, not of the pattern.
-session_kept() { [ -z "${views_keeper:-}" ] || kill -0 "$views_keeper" 2>/dev/null || fail "the session keeper has ended"; }
+session_kept() {
+  [ -z "${views_keeper:-}" ] || kill -0 "$views_keeper" 2>/dev/null || fail "the session keeper has ended"
+}
 
 # Where the controls are, for the settings folder as it is now.
 views_oracle() {
