@@ -20,7 +20,11 @@ expect_eq "$(pixels count "$views_shots/views-home.png" $LINK 0 100 1180 760)" 0
 [ "$(pixels count "$views_shots/views-home.png" FFFFFF 200 150 1000 260)" -gt 200 ] || fail "home: no heading"
 (cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_EXE" --quit)
 wait_program "home"
-wineserver -w
+# The service's worker ends after it; the session stays up with its keeper, so what is waited for is the
+# program's own windows going.
+for class in TilmoKespService TilmoKespEditorService "Tilmo Kesp"; do
+  "$TK_WINE_RUN" "$TK_BUILD/window_probe.exe" gone "$class" 15 || fail "home: a window of $class is left after --quit"
+done
 
 # Home with a newer release cached, in a worker whose hotkeys nobody registers.
 printf '%s' '{"checked":1700000000,"release":{"version":"0.7.0","notes":"Daha hızlı kopyalama, yeni çizim araçları"},"error":null,"notified":"0.7.0"}' \
