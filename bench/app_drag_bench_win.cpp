@@ -21,10 +21,10 @@
 #include "app/editor_app_win.hpp"
 #include "bench_desktop_win.hpp"
 #include "draw/draw_annotation.hpp"
-#include "ui/native_window_win.hpp"
-#include "ui/renderer_win.hpp"
+#include "host/native_window_win.hpp"
+#include "host/renderer_win.hpp"
 #include "ui/root_view_win.hpp"
-#include "ui/textures_win.hpp"
+#include "host/textures_win.hpp"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <imgui.h>
 
 #include "native/capture_win.hpp"
-#include "ui/fonts_win.hpp"
-#include "ui/native_window_win.hpp"
+#include "host/fonts_win.hpp"
+#include "host/native_window_win.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/editor_app_win.hpp"
 #include "native/geometry_win.hpp"
 #include "service/logo_win.hpp"
-#include "ui/native_window_win.hpp"
+#include "host/native_window_win.hpp"
 
 inline RgbaBuffer bench_pattern(std::uint32_t w, std::uint32_t h) {
   RgbaBuffer p(w, h);

@@ -18,7 +18,7 @@
 
 #include "app/editor_app_win.hpp"
 #include "bench_desktop_win.hpp"
-#include "ui/native_window_win.hpp"
+#include "host/native_window_win.hpp"
 #include "ui/root_view_win.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include <imgui.h>
 
-#include "ui/fonts_win.hpp"
+#include "host/fonts_win.hpp"
 
 namespace {
 

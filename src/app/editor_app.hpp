@@ -22,7 +22,7 @@
 #include "service/channel.hpp"
 #include "service/service_command.hpp"
 #include "settings/settings.hpp"
-#include "ui/gui_context.hpp"
+#include "host/gui_context.hpp"
 #include "updates/cache.hpp"
 
 // A capture as the capture thread hands it over.

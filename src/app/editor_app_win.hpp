@@ -7,7 +7,7 @@
 #include "app/editor_app.hpp"
 #include "app/initial_capture.hpp"
 #include "service/service_handle_win.hpp"
-#include "ui/gui_host_win.hpp"
+#include "host/gui_host_win.hpp"
 
 // The desktop of a process that runs the window host (the worker's window, or the probe's headless runner).
 std::unique_ptr<EditorDesktop> make_win_desktop(GuiHost& host);

@@ -19,8 +19,8 @@
 #include "service/focus_target.hpp"
 #include "service/service_command.hpp"
 #include "settings/settings.hpp"
-#include "ui/gui_context.hpp"
-#include "ui/texture_tiles.hpp"
+#include "host/gui_context.hpp"
+#include "host/texture_tiles.hpp"
 
 // A GUI texture. A copy of the shared pointer is a second handle to the same texture.
 class PictureTexture {

@@ -2,7 +2,7 @@
 
 #include "app/capture_flow.hpp"
 #include "settings/settings.hpp"
-#include "ui/input_readers.hpp"
+#include "host/input_readers.hpp"
 
 namespace {
 

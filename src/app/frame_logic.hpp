@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "app/editor_app.hpp"
-#include "ui/frame_input.hpp"
+#include "host/frame_input.hpp"
 
 inline constexpr std::string_view SETTINGS_SAVE_FAILED_PREFIX = "Ayarlar kaydedilemedi: ";
 

@@ -3,7 +3,7 @@
 #include "app/capture_flow.hpp"
 #include "app/picture_actions.hpp"
 #include "main/args.hpp"
-#include "ui/input_readers.hpp"
+#include "host/input_readers.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/editor_app.hpp"
-#include "ui/frame_input.hpp"
+#include "host/frame_input.hpp"
 
 // A start-up capture waiting for the first frame becomes the overlay (Area, Window) or the picture (Full).
 void take_pending_capture(EditorApp& app, const SharedGuiContext& ctx);

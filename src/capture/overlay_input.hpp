@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/editor_app.hpp"
-#include "ui/pointer_state.hpp"
+#include "host/pointer_state.hpp"
 
 // `overlay` is the panel's rectangle this frame (already in overlay_rect); `response` its signals.
 void overlay_input(EditorApp& app, const SharedGuiContext& ctx, const DragResponse& response);

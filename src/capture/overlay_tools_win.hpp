@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/editor_app.hpp"
-#include "ui/geometry.hpp"
-#include "ui/gui_host_win.hpp"
+#include "host/geometry.hpp"
+#include "host/gui_host_win.hpp"
 
 // The frame both areas are drawn in, at a fixed position, with their contents.
 void capture_brand_area(EditorApp& app, GuiHost& host, PointF position);

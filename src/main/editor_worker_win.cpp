@@ -13,7 +13,7 @@
 #include "native/geometry_win.hpp"
 #include "service/logo_win.hpp"
 #include "settings/settings.hpp"
-#include "ui/native_window_win.hpp"
+#include "host/native_window_win.hpp"
 
 namespace {
 
@@ -39,6 +39,7 @@ RoleResult run_editor_worker(const Args& args) {
   options.icon = load_logo_icon(64);
   options.inner_size = {1180.0f, 800.0f};
   options.min_inner_size = PointF{900.0f, 640.0f};
+  options.clear_color = theme::panel_fill;
   if (opens_in_overlay_form(*initial)) {
     // Read after the capture: the window opens borderless and topmost over every monitor.
     const float x = float(GetSystemMetrics(SM_XVIRTUALSCREEN));

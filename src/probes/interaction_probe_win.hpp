@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/editor_app.hpp"
-#include "ui/headless_win.hpp"
+#include "host/headless_win.hpp"
 
 // One GUI frame of the root view alone on the 960 x 600 screen, with these events.
 void run_probe_frame(EditorApp& app, HeadlessRunner& runner, std::vector<InputEvent> events);

@@ -11,7 +11,7 @@
 #include "service/service_handle_win.hpp"
 #include "service/worker_handles_win.hpp"
 #include "settings/settings.hpp"
-#include "ui/gui_context.hpp"
+#include "host/gui_context.hpp"
 #include "updates/notifier_win.hpp"
 
 namespace {

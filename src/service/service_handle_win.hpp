@@ -11,7 +11,7 @@
 #include "service/focus_target.hpp"
 #include "service/service_command.hpp"
 #include "settings/settings.hpp"
-#include "ui/gui_context.hpp"
+#include "host/gui_context.hpp"
 
 class ServiceHandle {
  public:

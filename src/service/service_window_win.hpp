@@ -13,7 +13,7 @@
 #include "service/focus_target.hpp"
 #include "service/service_command.hpp"
 #include "settings/settings.hpp"
-#include "ui/gui_context.hpp"
+#include "host/gui_context.hpp"
 #include "updates/cache.hpp"
 
 // The service window thread's start-up report; all null/false when the window could not be made.

@@ -2,7 +2,7 @@
 // The top bar of the editor and home views: the logo and the product name on the left, and on the right
 // the settings toggle and, while a picture is loaded, the new-capture, save and copy buttons.
 #include "app/editor_app.hpp"
-#include "ui/gui_host_win.hpp"
+#include "host/gui_host_win.hpp"
 #include "ui/view_widgets_win.hpp"
 
 // The logo is shown at this size; the row is as high.

@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "app/editor_app.hpp"
-#include "ui/geometry.hpp"
-#include "ui/pointer_state.hpp"
+#include "host/geometry.hpp"
+#include "host/pointer_state.hpp"
 
 // `origin` is the picture's top-left corner on screen and `scale` its points per pixel this frame.
 // The result is the crop frame to paint over the picture while a Crop drag goes on.

@@ -3,7 +3,7 @@
 #include <imgui.h>
 
 #include "app/editor_app.hpp"
-#include "ui/gui_host_win.hpp"
+#include "host/gui_host_win.hpp"
 
 // Draws into the current window's content area; nothing without a picture.
 void editor_canvas(EditorApp& app, GuiHost& host);

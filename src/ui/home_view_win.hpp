@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/editor_app.hpp"
-#include "ui/gui_host_win.hpp"
+#include "host/gui_host_win.hpp"
 
 // Places the column in the current window (the central panel) and draws it.
 void home_view(EditorApp& app, GuiHost& host);

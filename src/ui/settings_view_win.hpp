@@ -2,7 +2,7 @@
 // The contents of the settings window: capture, copy, application and update sections and the footer
 // links. Every control works on the app's live fields; the autosave writes them.
 #include "app/editor_app.hpp"
-#include "ui/gui_host_win.hpp"
+#include "host/gui_host_win.hpp"
 
 void settings_view(EditorApp& app, GuiHost& host);
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/editor_app.hpp"
-#include "ui/gui_host_win.hpp"
+#include "host/gui_host_win.hpp"
 #include "ui/view_widgets_win.hpp"
 
 inline constexpr float STATUS_ROW_HEIGHT = 24.0f;

@@ -6,13 +6,8 @@
 #include <string>
 #include <string_view>
 
-struct RgbaColor {
-  std::uint8_t r = 0, g = 0, b = 0, a = 255;
-  bool operator==(const RgbaColor&) const = default;
-};
-constexpr RgbaColor rgb(std::uint32_t hex) {
-  return {std::uint8_t(hex >> 16), std::uint8_t(hex >> 8), std::uint8_t(hex), 255};
-}
+#include "host/color.hpp"
+
 
 namespace theme {
 inline constexpr RgbaColor text = rgb(0xF3F5F7);            // every text that sets no colour of its own

@@ -80,6 +80,7 @@ ImGuiStyle themed_style() {
 
 FontDefinitions theme_font_definitions(const std::optional<std::string>& windir) {
   FontDefinitions definitions = FontDefinitions::defaults();
+  definitions.default_size = theme::body_size;
   if (const auto path = segoe_font_path(windir)) {
     if (auto bytes = read_whole_file(*path)) {
       definitions.fonts.push_back({std::string(SEGOE_FONT_NAME), std::move(bytes), 0});

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/gui_host_win.hpp"
+#include "host/gui_host_win.hpp"
 
 // Gives the GUI its dark look: the toolkit's dark colours, Segoe UI first in the proportional family when
 // WINDIR's Fonts/segoeui.ttf can be read (DejaVu Sans behind it for the glyphs it lacks), and every value

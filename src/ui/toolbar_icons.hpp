@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "ui/geometry.hpp"
+#include "host/geometry.hpp"
 
 enum class ToolbarIcon : std::uint8_t {
   MoveResize = 0,

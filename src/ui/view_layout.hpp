@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "capture/selection_mapping.hpp"
-#include "ui/geometry.hpp"
+#include "host/geometry.hpp"
 
 // --- editor canvas ---
 

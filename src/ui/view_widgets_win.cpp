@@ -9,7 +9,7 @@
 
 #include "app/editor_desktop.hpp"
 #include "native/text_win.hpp"
-#include "ui/gui_host_win.hpp"
+#include "host/gui_host_win.hpp"
 #include "ui/widgets_win.hpp"
 
 namespace {

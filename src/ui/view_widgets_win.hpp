@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "ui/fonts_win.hpp"
+#include "host/fonts_win.hpp"
 #include "ui/theme.hpp"
 
 class EditorDesktop;

@@ -5,9 +5,9 @@
 
 #include <imgui.h>
 
-#include "ui/geometry.hpp"
-#include "ui/gui_host_win.hpp"
-#include "ui/pointer_state.hpp"
+#include "host/geometry.hpp"
+#include "host/gui_host_win.hpp"
+#include "host/pointer_state.hpp"
 #include "ui/theme.hpp"
 #include "ui/toolbar_icons.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop service's hourly notifier and the editor's check-now thread.
-#include "ui/gui_context.hpp"
+#include "host/gui_context.hpp"
 #include "updates/notifier.hpp"
 #include "service/channel.hpp"
 

@@ -15,7 +15,7 @@
 #include "capture/overlay_layout.hpp"
 #include "capture/selection_mapping.hpp"
 #include "draw/draw_annotation.hpp"
-#include "ui/headless_win.hpp"
+#include "host/headless_win.hpp"
 #include "ui/root_view_win.hpp"
 #include "ui/theme_win.hpp"
 #include "ui/widgets_win.hpp"

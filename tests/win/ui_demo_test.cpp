@@ -14,8 +14,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/input_readers.hpp"
-#include "ui/native_window_win.hpp"
+#include "host/input_readers.hpp"
+#include "host/native_window_win.hpp"
 #include "ui/theme_win.hpp"
 #include "ui/widgets_win.hpp"
 
@@ -147,6 +147,7 @@ TEST(UiDemo, ShowsTheThemeIconsAndTurkishText) {
   options.inner_size = {900, 640};
   options.min_inner_size = PointF{900, 640};
   options.position = PointF{0, 0};
+  options.clear_color = theme::panel_fill;
   auto result = run_native("TkUiDemo", options,
                            [&](GuiHost& host) { return std::make_unique<DemoApp>(host, fs::path(report)); });
   ASSERT_TRUE(result) << result.error();

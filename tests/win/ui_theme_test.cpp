@@ -10,7 +10,7 @@
 #include <imgui.h>
 
 #include "native/text_win.hpp"
-#include "ui/headless_win.hpp"
+#include "host/headless_win.hpp"
 #include "ui/theme_win.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "../unit/test_dirs.hpp"
 #include "service/find_service_window_win.hpp"
 #include "settings/settings.hpp"
-#include "ui/gui_context.hpp"
+#include "host/gui_context.hpp"
 #include "updates/cache.hpp"
 #include "updates/check_win.hpp"
 #include "updates/notifier_win.hpp"

@@ -24,7 +24,7 @@
 #include "../unit/app_test_support.hpp"
 #include "app/editor_app_win.hpp"
 #include "app/frame_logic.hpp"
-#include "ui/headless_win.hpp"
+#include "host/headless_win.hpp"
 #include "ui/root_view_win.hpp"
 #include "ui/theme_win.hpp"
 
