@@ -109,7 +109,7 @@ TEST_F(RootView, OverlayAreasAndTheirPlaces) {
   ASSERT_TRUE(f.app->selection.rect);
   ImGuiWindow* tools = area("selection-tools");
   ASSERT_TRUE(tools);
-  const OverlayPoint at = selection_tools_position(f.app->overlay_rect, *f.app->selection.rect);
+  const OverlayPoint at = selection_tools_position(f.app->overlay_rect, *f.app->selection.rect, tools->Size.y);
   EXPECT_EQ(tools->Pos.x, at.x);
   EXPECT_EQ(tools->Pos.y, at.y);
 
@@ -144,13 +144,36 @@ TEST_F(RootView, ToolAreaKeepsItsWidthSoItsRightEdgeMeetsTheSelections) {
   for (const Case& c : cases) {
     f.app->selection.rect = c.selection;
     f.app->overlay_tool = c.tool;
+    // The area fits its height to its rows a frame later, and its place follows that height.
+    frame();
     frame();
     frame();
     ImGuiWindow* tools = area("selection-tools");
     ASSERT_TRUE(tools) << c.selection.x1;
     EXPECT_EQ(tools->Size.x, SELECTION_TOOLS_WIDTH) << c.selection.x1;
     EXPECT_NEAR(tools->Pos.x + tools->Size.x, c.right, 1.0f) << c.selection.x1;
-    EXPECT_EQ(tools->Pos.y, selection_tools_position(f.app->overlay_rect, c.selection).y) << c.selection.x1;
+    EXPECT_EQ(tools->Pos.y, selection_tools_position(f.app->overlay_rect, c.selection, tools->Size.y).y)
+        << c.selection.x1;
+  }
+}
+
+// The tool area as drawn, at its own height (with and without the text field's row), leaves the size
+// badge clear where its place above the selection would put it over the badge.
+TEST_F(RootView, ToolAreaLeavesTheSizeBadgeClear) {
+  open_overlay();
+  const OverlayRect selection{600, 450, 900, 590};  // in the lower right corner of the 960 x 600 overlay
+  for (const std::uint8_t tool : {OVERLAY_MOVE_RESIZE, std::uint8_t(Tool::Text)}) {
+    f.app->selection.rect = selection;
+    f.app->overlay_tool = tool;
+    frame();
+    frame();
+    frame();
+    ImGuiWindow* tools = area("selection-tools");
+    ASSERT_TRUE(tools) << int(tool);
+    const OverlayRect badge = badge_box(selection);
+    EXPECT_LE(tools->Pos.y + tools->Size.y, badge.y0) << int(tool);  // above the badge, touching at most
+    EXPECT_GE(tools->Pos.y + tools->Size.y, badge.y0 - 1) << int(tool);  // by the least move
+    EXPECT_NEAR(tools->Pos.x + tools->Size.x, selection.x1, 1.0f) << int(tool);
   }
 }
 
