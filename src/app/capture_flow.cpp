@@ -48,9 +48,10 @@ void enter_overlay(EditorApp& app, RgbaBuffer picture, bool full, const SharedGu
   }
   set_image(app, std::move(picture), ctx);
   // The overlay has no status line: a picture it cannot show would leave a black screen, so the editor
-  // layout opens instead, with the upload's text in its status line.
+  // layout opens instead, with the upload's text in its status line. A fresh worker's window was opened
+  // as the overlay, so it too needs the layout; its first frame's show then makes it visible.
   if (!app.image_texture->uploaded()) {
-    if (visible) enter_editor_layout(app, ctx, true);
+    enter_editor_layout(app, ctx, visible);
     return;
   }
   app.selection = SelectionDrag{};

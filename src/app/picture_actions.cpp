@@ -6,6 +6,7 @@
 #include "app/picture_files.hpp"
 #include "capture/selection_mapping.hpp"
 #include "main/args.hpp"
+#include "native/clipboard_payload.hpp"
 
 void copy_image(EditorApp& app, const SharedGuiContext& ctx) {
   std::optional<RgbaBuffer> cropped;
@@ -61,8 +62,8 @@ void save_image(EditorApp& app) {
     app.status_text = written.error();
     return;
   }
-  const auto text = path->u8string();
-  app.status_text = std::string(SAVED_PREFIX) + std::string(text.begin(), text.end());
+  // The library's own UTF-8 conversion throws on a name with an unpaired surrogate, which Windows allows.
+  app.status_text = std::string(SAVED_PREFIX) + path_text(*path);
 }
 
 void open_image_dialog(EditorApp& app, const SharedGuiContext& ctx) {

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "native/clipboard_payload.hpp"
+
 std::string unix_nanos_text(std::uint64_t filetime) {
   if (filetime <= UNIX_EPOCH_FILETIME) return "0";
   return std::to_string(filetime - UNIX_EPOCH_FILETIME) + "00";
@@ -18,52 +20,7 @@ std::optional<std::string> file_extension(std::string_view file_name) {
   return std::string(file_name.substr(dot + 1));
 }
 
-namespace {
-
-#if defined(_WIN32)
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-#endif
-
-}  // namespace
-
-std::string file_name_text(const std::filesystem::path& path) {
-#if defined(_WIN32)
-  // UTF-16 with unpaired surrogates replaced, which the library's own conversion would refuse.
-  const std::wstring name = path.filename().wstring();
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char32_t u = name[i];
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] < 0xE000) {
-      append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (char32_t(name[i + 1]) - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u < 0xE000) {
-      append_utf8(out, 0xFFFD);
-    } else {
-      append_utf8(out, u);
-    }
-  }
-  return out;
-#else
-  // Bytes as they are: only the ASCII prefix and extension are ever compared.
-  return path.filename().string();
-#endif
-}
+std::string file_name_text(const std::filesystem::path& path) { return path_text(path.filename()); }
 
 bool is_own_capture_file(const std::filesystem::path& path) {
   const std::string name = file_name_text(path);

@@ -24,7 +24,8 @@ std::string copy_file_name(std::uint64_t filetime);
 // its first character, or when the name is "..".
 std::optional<std::string> file_extension(std::string_view file_name);
 
-// The path's file name as UTF-8; characters that are no valid text are replaced.
+// The path's file name as UTF-8, converted as every path shown is (path_text): characters that are no
+// valid text are replaced.
 std::string file_name_text(const std::filesystem::path& path);
 
 // A copy written by this program: the name begins with "Tilmo-" and its extension is exactly "png".

@@ -34,7 +34,15 @@ OverlayPoint capture_brand_position(const OverlayRect& overlay, const ScreenRect
   return {b.x + 16.0f, b.y + 16.0f};
 }
 
-OverlayPoint selection_tools_position(const OverlayRect& o, const OverlayRect& s) {
+namespace {
+
+bool overlaps(const OverlayRect& a, const OverlayRect& b) {
+  return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+}  // namespace
+
+OverlayPoint selection_tools_position(const OverlayRect& o, const OverlayRect& s, float height) {
   const float lo = o.x0 + 12.0f;
   const float hi = std::max(o.x1 - SELECTION_TOOLS_WIDTH - 12.0f, lo);
   const float x = std::min(hi, std::max(lo, s.x1 - SELECTION_TOOLS_WIDTH));
@@ -46,7 +54,25 @@ OverlayPoint selection_tools_position(const OverlayRect& o, const OverlayRect& s
   } else {
     y = std::max(s.y1 - 116.0f, o.y0 + 64.0f);
   }
-  return {x, y};
+  // The size badge stays where it is: the area steps off it, by the least of the four moves that clears
+  // it and keeps the area inside the overlay (the same 12 points from its sides as above).
+  const OverlayRect badge = badge_box(s);
+  if (!overlaps({x, y, x + SELECTION_TOOLS_WIDTH, y + height}, badge)) return {x, y};
+  const OverlayPoint moves[] = {
+      {x, badge.y0 - height},              // above the badge
+      {x, badge.y1},                       // below it
+      {badge.x0 - SELECTION_TOOLS_WIDTH, y},  // left of it
+      {badge.x1, y},                       // right of it
+  };
+  std::optional<OverlayPoint> best;
+  float best_distance = 0.0f;
+  for (const OverlayPoint& m : moves) {
+    if (m.x < lo || m.x > hi || m.y < o.y0 || m.y + height > o.y1) continue;
+    const float distance = std::abs(m.x - x) + std::abs(m.y - y);
+    if (!best || distance < best_distance) best = m, best_distance = distance;
+  }
+  // An overlay too small for both keeps the area where it was.
+  return best.value_or(OverlayPoint{x, y});
 }
 
 std::array<OverlayPoint, 8> handle_points(const OverlayRect& r) {

@@ -16,8 +16,9 @@ inline constexpr float SELECTION_TOOLS_WIDTH = 488.0f, SELECTION_TOOLS_HEIGHT = 
 // shows it, or of the overlay when that monitor does not overlap it.
 OverlayPoint capture_brand_position(const OverlayRect& overlay, const ScreenRect& virtual_screen,
                                     const ScreenRect& start_monitor);
-// The "selection-tools" area: right-aligned with the selection, below it, above it, or over its lower part.
-OverlayPoint selection_tools_position(const OverlayRect& overlay, const OverlayRect& selection);
+// The "selection-tools" area, `height` points high: right-aligned with the selection, below it, above it,
+// or over its lower part; moved off the size badge where it would cover it.
+OverlayPoint selection_tools_position(const OverlayRect& overlay, const OverlayRect& selection, float height);
 
 // The eight handles' points in SelectionHandle order.
 std::array<OverlayPoint, 8> handle_points(const OverlayRect& selection);

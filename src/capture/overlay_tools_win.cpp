@@ -89,6 +89,11 @@ void selection_tools_area(EditorApp& app, GuiHost& host, PointF position) {
   end_area();
 }
 
+float selection_tools_height() {
+  const ImGuiWindow* w = ImGui::FindWindowByName("selection-tools");
+  return w && w->Size.y > 0.0f ? w->Size.y : SELECTION_TOOLS_HEIGHT;
+}
+
 void overlay_header(EditorApp& app, GuiHost& host) {
   const float top = ImGui::GetCursorPosY();
   if (app.logo_texture) {

@@ -10,6 +10,8 @@
 // The frame both areas are drawn in, at a fixed position, with their contents.
 void capture_brand_area(EditorApp& app, GuiHost& host, PointF position);
 void selection_tools_area(EditorApp& app, GuiHost& host, PointF position);
+// The tool area's height as last drawn (its rows decide it), or its starting height before that.
+float selection_tools_height();
 
 void overlay_header(EditorApp& app, GuiHost& host);
 void selection_tools_view(EditorApp& app, GuiHost& host);

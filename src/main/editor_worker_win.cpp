@@ -15,6 +15,7 @@
 #include "settings/settings.hpp"
 #include "ui/theme.hpp"
 #include "host/native_window_win.hpp"
+#include "ui/theme.hpp"
 
 namespace {
 

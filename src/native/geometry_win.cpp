@@ -51,6 +51,16 @@ const DwmQueries& system_dwm_queries() {
 BOOL CALLBACK window_at_point_proc(HWND window, LPARAM lparam) {
   auto& search = *reinterpret_cast<WindowSearch*>(lparam);
   if (window == search.skip || !IsWindowVisible(window) || IsIconic(window)) return TRUE;
+  // As the system's own hit test: the pointer passes through a layered click-through window (the
+  // topmost overlays of graphics drivers and recorders), and a layered window at alpha 0 draws nothing.
+  const LONG_PTR ex_style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+  if (ex_style & WS_EX_LAYERED) {
+    if (ex_style & WS_EX_TRANSPARENT) return TRUE;
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    // This fails for a window drawn through UpdateLayeredWindow, whose pixels alone say what shows.
+    if (GetLayeredWindowAttributes(window, nullptr, &alpha, &flags) && (flags & LWA_ALPHA) && alpha == 0) return TRUE;
+  }
   // A cloaked window passes every other test but nobody sees it; where DWM cannot tell, it is not cloaked.
   DWORD cloaked = 0;
   if (search.dwm->cloaked(window, &cloaked) == S_OK && cloaked != 0) return TRUE;

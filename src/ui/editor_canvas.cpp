@@ -1,5 +1,6 @@
 #include "ui/editor_canvas.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "app/capture_flow.hpp"
@@ -65,13 +66,26 @@ void drag_stop(EditorApp& app, const SharedGuiContext& ctx, std::optional<Pictur
   refresh_texture(app, ctx);
 }
 
+float to_edge(float v, std::uint32_t pixels) {
+  if (!(v >= 0.0f)) return 0.0f;  // NaN too
+  return std::min(v, static_cast<float>(pixels));
+}
+
 }  // namespace
+
+PicturePoint crop_position(PointF pointer, PointF origin, float scale, std::uint32_t width, std::uint32_t height) {
+  return {to_edge((pointer.x - origin.x) / scale, width), to_edge((pointer.y - origin.y) / scale, height)};
+}
 
 std::optional<RectF> canvas_input(EditorApp& app, const SharedGuiContext& ctx, const DragResponse& response,
                                   PointF origin, float scale) {
   if (!app.image) return std::nullopt;
   std::optional<PicturePoint> p;
-  if (response.pointer) p = canvas_pixel(*response.pointer, origin, scale, app.image->width, app.image->height);
+  if (response.pointer) {
+    // The drawing tools stay on the picture's pixels; a crop's edges may lie on its far sides.
+    const auto map = app.editor_tool == Tool::Crop ? crop_position : canvas_pixel;
+    p = map(*response.pointer, origin, scale, app.image->width, app.image->height);
+  }
 
   if (response.clicked && p && stamp_tool(app.editor_tool)) stamp(app, ctx, *p);
   if (response.drag_started && p && !stamp_tool(app.editor_tool)) drag_start(app, *p);

@@ -74,7 +74,7 @@ void overlay_branch(EditorApp& app, GuiHost& host) {
       capture_brand_position(app.overlay_rect, app.desktop->virtual_screen_rect(), app.start_monitor);
   capture_brand_area(app, host, {brand.x, brand.y});
   if (app.overlay_active && !app.window_pick && app.selection.rect) {
-    const OverlayPoint tools = selection_tools_position(app.overlay_rect, *app.selection.rect);
+    const OverlayPoint tools = selection_tools_position(app.overlay_rect, *app.selection.rect, selection_tools_height());
     selection_tools_area(app, host, {tools.x, tools.y});
   }
 }

@@ -66,5 +66,33 @@ xdotool key ctrl+z
 sleep 0.5
 expect_eq "$(paste_size undone "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}")" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "the picture after Ctrl+Z"
 expect_eq "$(pixel_diff "$TK_TEST_TMP/screen.ppm" "$TK_TEST_TMP/undone.png")" 0 "pixels after Ctrl+Z"
+
+# A crop dragged from beyond the picture's top-left corner to beyond its bottom-right keeps every column
+# and row. The press lands just inside the picture; the drag is recognised once the pointer has left it.
+shown=$(python3 -c 'import sys; s = float(sys.argv[1]); print(int(int(sys.argv[2]) * s), int(int(sys.argv[3]) * s))' \
+  "$scale" $VIEWS_SCREEN_W $VIEWS_SCREEN_H)
+pw=${shown% *} ph=${shown#* }
+shot crop-whole-before
+pointer_to $((cx + 3)) $((cy + 3))
+xdotool mousedown 1
+sleep 0.3
+pointer_to $((cx - 20)) $((cy - 20))
+sleep 0.3
+pointer_to $((cx + pw / 2)) $((cy + ph / 2))
+sleep 0.3
+pointer_to $((cx + pw + 20)) $((cy + ph + 20))
+sleep 0.3
+shot_as_is crop-whole-frame
+xdotool mouseup 1
+sleep 0.5
+frame_box="$((cx - 5)) $((cy - 5)) $((cx + pw + 5)) $((cy + ph + 5))"
+before=$(pixels count "$views_shots/views-crop-whole-before.png" F3F5F7 $frame_box)
+during=$(pixels count "$views_shots/views-crop-whole-frame.png" F3F5F7 $frame_box)
+[ $((during - before)) -gt 1000 ] || fail "crop frame over the whole picture: $before pixels before, $during during"
+rm -f "$views_shots/views-crop-whole-before.png"
+# The clipboard holds the whole picture already: text in its place, so only the new copy can match.
+printf 'none' | xclip -selection clipboard -i
+expect_eq "$(paste_size past "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}")" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "a crop past both far corners"
+expect_eq "$(pixel_diff "$TK_TEST_TMP/screen.ppm" "$TK_TEST_TMP/past.png")" 0 "pixels of a crop past both far corners"
 close_worker "crop"
 finish

@@ -12,17 +12,49 @@ TEST(AppSelectionToolsPosition, FollowsTheSelectionInsideTheOverlay) {
   const OverlayRect hd{0, 0, 1920, 1080};
   const Case cases[] = {
       {hd, {100, 100, 700, 500}, {212, 512}},
-      {hd, {1500, 900, 1910, 1070}, {1420, 774}},
       {hd, {10, 20, 300, 1075}, {12, 959}},
       {hd, {0, 0, 1920, 953}, {1420, 965}},   // exactly more than 126 points below
       {hd, {0, 0, 1920, 954}, {1420, 838}},   // 126 points of room do not count
       {hd, {5, 126, 400, 1000}, {12, 884}},
-      {hd, {5, 127, 400, 1000}, {12, 1}},
+      {hd, {100, 900, 1910, 1070}, {1420, 774}},  // above, right of the badge
       {{0, 0, 400, 300}, {50, 50, 350, 250}, {12, 134}},  // narrower than 512 points
   };
   for (const Case& c : cases) {
-    const OverlayPoint p = selection_tools_position(c.overlay, c.selection);
+    const OverlayPoint p = selection_tools_position(c.overlay, c.selection, SELECTION_TOOLS_HEIGHT);
     EXPECT_EQ(p, c.at) << c.selection.x0 << "," << c.selection.y0 << "-" << c.selection.x1 << "," << c.selection.y1;
+  }
+}
+
+// Where the area would cover the size badge, the badge stays and the area takes the least move off it
+// that stays inside the overlay: up, down, left or right.
+TEST(AppSelectionToolsPosition, StepsOffTheSizeBadge) {
+  struct Case {
+    const char* where;
+    OverlayRect overlay, selection;
+    float height;
+    OverlayPoint at;
+    bool clears = true;
+  };
+  const OverlayRect hd{0, 0, 1920, 1080};
+  const Case cases[] = {
+      {"above, lower right corner", hd, {1500, 900, 1910, 1070}, 104, {1420, 762}},
+      {"above, with the text field's row", hd, {1500, 900, 1910, 1070}, 140, {1420, 726}},
+      {"above, at the left edge", hd, {0, 900, 300, 1070}, 104, {12, 762}},
+      {"above, no room over the badge", hd, {5, 127, 400, 1000}, 104, {12, 119}},
+      {"below a thin selection at the top edge", hd, {0, 0, 400, 10}, 104, {12, 38}},
+      {"over the selection in a low overlay", {0, 0, 1920, 250}, {100, 100, 500, 180}, 104, {12, 92}},
+      {"beside the badge where no row is free", {0, 0, 1920, 180}, {600, 100, 700, 170}, 104, {112, 64}},
+      {"the right-hand monitor of two", {0, 0, 3840, 1080}, {3500, 900, 3830, 1070}, 104, {3340, 762}},
+      {"the left-hand monitor of two", {0, 0, 3840, 1080}, {1400, 900, 1900, 1070}, 104, {1412, 762}},
+      {"an overlay too small for both", {0, 0, 300, 120}, {20, 90, 280, 110}, 104, {12, 64}, false},
+  };
+  for (const Case& c : cases) {
+    const OverlayPoint p = selection_tools_position(c.overlay, c.selection, c.height);
+    EXPECT_EQ(p, c.at) << c.where;
+    const OverlayRect area{p.x, p.y, p.x + SELECTION_TOOLS_WIDTH, p.y + c.height};
+    const OverlayRect badge = badge_box(c.selection);
+    const bool apart = area.x1 <= badge.x0 || badge.x1 <= area.x0 || area.y1 <= badge.y0 || badge.y1 <= area.y0;
+    EXPECT_EQ(apart, c.clears) << c.where;
   }
 }
 

@@ -181,6 +181,28 @@ TEST(AppSaveImage, FormatByExtensionAndStatusText) {
   }
 }
 
+// A name that is no valid text (an unpaired UTF-16 surrogate, which Windows allows; bytes that are no
+// UTF-8 elsewhere) is written as chosen, and shown with U+FFFD in place of what is not text.
+TEST(AppSaveImage, ANameThatIsNoValidTextIsShownWithAReplacement) {
+  AppFixture f;
+  f.app->image = gradient_picture(4, 3);
+  std::filesystem::path broken;
+  if constexpr (sizeof(std::filesystem::path::value_type) == 2) {
+    std::wstring name = L"a";
+    name += wchar_t(0xD800);
+    name += L"b.png";
+    broken = f.temp.path() / name;
+  } else {
+    broken = f.temp.path() / std::string("a\xFF" "b.png");
+  }
+  f.desktop->save_choice = broken;
+  save_image(*f.app);
+  ASSERT_EQ(f.log->writes.size(), 1u);
+  EXPECT_EQ(f.log->writes[0].first, broken);
+  EXPECT_EQ(f.app->status_text, "Kaydedildi: " + test_path_text(f.temp.path() / "a") + "\xEF\xBF\xBD" "b.png");
+  EXPECT_EQ(file_name_text(broken), "a\xEF\xBF\xBD" "b.png");  // as the list of saved copies shows it
+}
+
 TEST(AppSaveImage, CancelAndFailure) {
   AppFixture f;
   f.app->image = gradient_picture(3, 3);

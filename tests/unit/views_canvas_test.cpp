@@ -104,6 +104,27 @@ TEST_F(Canvas, CropFromOutsideThePictureStopsAtItsEdges) {
   EXPECT_EQ(app().image->at(0, 0)[0], 0);
 }
 
+// The far sides too: a drag that reaches or passes them keeps their columns and rows.
+TEST_F(Canvas, CropPastTheFarSidesKeepsTheirPixels) {
+  app().editor_tool = Tool::Crop;
+  frame(drag_start({ORIGIN.x - 30, ORIGIN.y - 30}));
+  const std::optional<RectF> shown_frame = frame(drag_to(at(260, 130)));
+  ASSERT_TRUE(shown_frame);
+  EXPECT_EQ(*shown_frame, (RectF{ORIGIN.x, ORIGIN.y, at(200, 100).x, at(200, 100).y}));
+  frame(drag_stop(at(260, 130)));
+  EXPECT_EQ(*app().image, original);
+  EXPECT_EQ(app().undo_stack.size(), 1u);
+
+  // From beyond the bottom-right corner back into the picture: the last column and row stay.
+  frame(drag_start(at(300, 300)));
+  frame(drag_to(at(150, 60)));
+  frame(drag_stop(at(150, 60)));
+  ASSERT_EQ(app().image->width, 50u);   // columns 150 .. 199
+  ASSERT_EQ(app().image->height, 40u);  // rows 60 .. 99
+  EXPECT_EQ(app().image->at(49, 39)[0], 199);
+  EXPECT_EQ(app().image->at(49, 39)[1], 99);
+}
+
 TEST_F(Canvas, ShapeToolsPreviewWhileDraggingAndBurnAtTheRelease) {
   app().editor_tool = Tool::Rectangle;
   frame(drag_start(at(20, 20)));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "app/editor_app.hpp"
+#include "ui/editor_canvas.hpp"
 #include "ui/view_layout.hpp"
 
 namespace {
@@ -74,7 +76,8 @@ TEST(CropBox, TruncatesTheDraggedBoxAndRefusesOneWithoutAWholePixel) {
       {"down and right", {10.7f, 20.2f}, {100.9f, 50.5f}, PixelBox{10, 20, 100, 50}},
       {"up and left gives the same box", {100.9f, 50.5f}, {10.7f, 20.2f}, PixelBox{10, 20, 100, 50}},
       {"one pixel square", {3.0f, 3.0f}, {4.0f, 4.0f}, PixelBox{3, 3, 4, 4}},
-      {"whole picture as far as the pointer reaches", {0, 0}, {199, 99}, PixelBox{0, 0, 199, 99}},
+      {"whole picture", {0, 0}, {200, 100}, PixelBox{0, 0, 200, 100}},
+      {"last column and row", {199, 99}, {200, 100}, PixelBox{199, 99, 200, 100}},
       {"inside one column", {10.2f, 5}, {10.9f, 50}, std::nullopt},
       {"inside one row", {5, 30.1f}, {90, 30.8f}, std::nullopt},
       {"no movement", {42, 42}, {42, 42}, std::nullopt},
@@ -84,6 +87,31 @@ TEST(CropBox, TruncatesTheDraggedBoxAndRefusesOneWithoutAWholePixel) {
 
 TEST(CropBox, StaysInsideThePicture) {
   EXPECT_EQ(crop_box({-5, -5}, {500, 500}, 200, 100), (PixelBox{0, 0, 200, 100}));
+}
+
+// A crop's corner under the pointer reaches the picture's far sides, where the drawing tools' pixel
+// stops one short of them; the drawing tools keep theirs (CanvasPixel above).
+TEST(CropPosition, ClampsThePointerToThePicturesSidesNotItsLastPixel) {
+  const PointF origin{100, 50};
+  const float s = 0.5f;  // a 200 x 100 picture on 100 x 50 points
+  const PixelCase cases[] = {
+      {"inside", {150, 60}, {100, 20}},
+      {"fraction stays", {100.25f, 50.75f}, {0.5f, 1.5f}},
+      {"left of and above the picture", {90, 40}, {0, 0}},
+      {"on the far edge", {200, 100}, {200, 100}},
+      {"right of and below the picture", {5000, 5000}, {200, 100}},
+      {"no position", {NAN, NAN}, {0, 0}},
+  };
+  for (const PixelCase& c : cases) {
+    const PicturePoint p = crop_position(c.pointer, origin, s, 200, 100);
+    EXPECT_FLOAT_EQ(p.x, c.pixel.x) << c.name;
+    EXPECT_FLOAT_EQ(p.y, c.pixel.y) << c.name;
+  }
+  // A drag from beyond one corner to beyond the other keeps every column and row.
+  EXPECT_EQ(crop_box(crop_position({0, 0}, origin, s, 200, 100), crop_position({900, 900}, origin, s, 200, 100), 200,
+                     100),
+            (PixelBox{0, 0, 200, 100}));
+  EXPECT_EQ(crop_position({300, 300}, {0, 0}, 1.0f, 0, 0), (PicturePoint{0, 0}));  // an empty picture
 }
 
 TEST(CropFrame, SpansBothCornersOnScreen) {

@@ -11,6 +11,7 @@
 
 #include "../unit/app_test_support.hpp"
 #include "app/capture_flow.hpp"
+#include "app/frame_logic.hpp"
 #include "app/picture_files.hpp"
 #include "capture/overlay_layout.hpp"
 #include "capture/selection_mapping.hpp"
@@ -109,7 +110,7 @@ TEST_F(RootView, OverlayAreasAndTheirPlaces) {
   ASSERT_TRUE(f.app->selection.rect);
   ImGuiWindow* tools = area("selection-tools");
   ASSERT_TRUE(tools);
-  const OverlayPoint at = selection_tools_position(f.app->overlay_rect, *f.app->selection.rect);
+  const OverlayPoint at = selection_tools_position(f.app->overlay_rect, *f.app->selection.rect, tools->Size.y);
   EXPECT_EQ(tools->Pos.x, at.x);
   EXPECT_EQ(tools->Pos.y, at.y);
 
@@ -144,13 +145,36 @@ TEST_F(RootView, ToolAreaKeepsItsWidthSoItsRightEdgeMeetsTheSelections) {
   for (const Case& c : cases) {
     f.app->selection.rect = c.selection;
     f.app->overlay_tool = c.tool;
+    // The area fits its height to its rows a frame later, and its place follows that height.
+    frame();
     frame();
     frame();
     ImGuiWindow* tools = area("selection-tools");
     ASSERT_TRUE(tools) << c.selection.x1;
     EXPECT_EQ(tools->Size.x, SELECTION_TOOLS_WIDTH) << c.selection.x1;
     EXPECT_NEAR(tools->Pos.x + tools->Size.x, c.right, 1.0f) << c.selection.x1;
-    EXPECT_EQ(tools->Pos.y, selection_tools_position(f.app->overlay_rect, c.selection).y) << c.selection.x1;
+    EXPECT_EQ(tools->Pos.y, selection_tools_position(f.app->overlay_rect, c.selection, tools->Size.y).y)
+        << c.selection.x1;
+  }
+}
+
+// The tool area as drawn, at its own height (with and without the text field's row), leaves the size
+// badge clear where its place above the selection would put it over the badge.
+TEST_F(RootView, ToolAreaLeavesTheSizeBadgeClear) {
+  open_overlay();
+  const OverlayRect selection{600, 450, 900, 590};  // in the lower right corner of the 960 x 600 overlay
+  for (const std::uint8_t tool : {OVERLAY_MOVE_RESIZE, std::uint8_t(Tool::Text)}) {
+    f.app->selection.rect = selection;
+    f.app->overlay_tool = tool;
+    frame();
+    frame();
+    frame();
+    ImGuiWindow* tools = area("selection-tools");
+    ASSERT_TRUE(tools) << int(tool);
+    const OverlayRect badge = badge_box(selection);
+    EXPECT_LE(tools->Pos.y + tools->Size.y, badge.y0) << int(tool);  // above the badge, touching at most
+    EXPECT_GE(tools->Pos.y + tools->Size.y, badge.y0 - 1) << int(tool);  // by the least move
+    EXPECT_NEAR(tools->Pos.x + tools->Size.x, selection.x1, 1.0f) << int(tool);
   }
 }
 
@@ -512,6 +536,72 @@ TEST(RootViewWindowPick, TrayCommandPicksInTheOverlaysNewSize) {
   frame({key(Key::C, CTRL)});
   ASSERT_EQ(f.log->clipboard.size(), 1u);
   EXPECT_EQ(f.log->clipboard[0].image, copy_region(gradient_picture(1920, 1080), 0, 0, 1026, 769));
+}
+
+
+// A texture that the driver refuses each time: nothing of the picture shows.
+class RefusedTexture : public PictureTexture {
+ public:
+  void set(const RgbaBuffer&) override {}
+  void set_rows(const RgbaBuffer&, std::uint32_t, std::uint32_t) override {}
+  std::uintptr_t id() const override { return 7; }
+  bool uploaded() const override { return false; }
+};
+
+// The last of the given commands that was sent, or "" when none was.
+std::string last_of(const std::vector<std::string>& words, std::initializer_list<std::string_view> kinds) {
+  for (auto it = words.rbegin(); it != words.rend(); ++it)
+    for (std::string_view k : kinds)
+      if (it->starts_with(k)) return *it;
+  return "";
+}
+
+// An area capture whose picture cannot be shown opens the editor layout with the upload's text, both in a
+// fresh worker (its window was opened as the overlay) and in a running one (the overlay's commands are
+// never sent). The window ends decorated, at the normal level, 1180 x 800 at (100, 80), and shown.
+TEST(RootViewUpload, APictureThatCannotBeShownOpensTheEditorLayoutOnBothRoads) {
+  for (const bool fresh : {true, false}) {
+    SCOPED_TRACE(fresh ? "fresh worker" : "running worker");
+    HeadlessRunner runner;
+    AppFixture f{{"TilmoKesp.exe", "--editor-worker"}, {}, runner.host().shared_context()};
+    apply_theme(runner.host());
+    f.desktop->capture_result = gradient_picture(960, 600);
+    f.app->image_texture = std::make_shared<RefusedTexture>();
+    std::vector<std::string> words;
+    const auto frame = [&] {
+      runner.run_frame({}, [&](GuiHost& host) {
+        frame_logic(*f.app, host.shared_context(), host.input(), std::chrono::steady_clock::now());
+        root_view(*f.app, host);
+        after_first_frame(*f.app, host.shared_context());
+        for (std::string& w : describe(host.shared_context()->take_viewport_commands())) words.push_back(std::move(w));
+      });
+    };
+    if (fresh) {
+      f.app->pending_capture = PendingCapture{gradient_picture(960, 600), ServiceCommand::Area};
+    } else {
+      frame();
+      frame();
+      ASSERT_TRUE(f.desktop->command_sender);
+      ASSERT_TRUE(f.desktop->command_sender->send(ServiceCommand::Area));
+    }
+    frame();
+    for (int i = 0; i < 2000 && (f.app->capture_rx || !f.app->image); ++i) {
+      std::this_thread::sleep_for(10ms);
+      frame();
+    }
+    frame();
+    frame();
+    ASSERT_TRUE(f.app->image);
+    EXPECT_EQ(f.app->image->width, 960u);
+    EXPECT_FALSE(f.app->overlay_active);
+    EXPECT_EQ(f.app->status_text, UPLOAD_FAILED_TEXT);
+    EXPECT_EQ(last_of(words, {"decorated", "borderless"}), "decorated");
+    EXPECT_EQ(last_of(words, {"normal", "topmost"}), "normal");
+    EXPECT_EQ(last_of(words, {"size "}), "size 1180x800");
+    EXPECT_EQ(last_of(words, {"at "}), "at 100,80");
+    EXPECT_EQ(last_of(words, {"show", "hide"}), "show");
+    EXPECT_TRUE(ImGui::FindWindowByName("status-bar") && ImGui::FindWindowByName("status-bar")->Active);
+  }
 }
 
 }  // namespace

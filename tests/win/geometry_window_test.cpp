@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "helper/helper_process.hpp"
@@ -112,6 +113,42 @@ TEST(WindowAtPoint, HiddenAndMinimisedWindowsArePassedOver) {
   // Where the system parks the minimised window, it is still not the one found.
   const WindowRect parked = minimised.rect();
   EXPECT_NE(show(window_at_point(parked.left, parked.top)), show(parked));
+}
+
+// Windows nobody sees or clicks, over the one the user points at: a layered click-through window (the
+// topmost overlays of graphics drivers and screen recorders) and a layered window at alpha 0 are passed
+// over, as the system's own hit test passes over them; a layered window that shows, one with only a
+// colour key, and a click-through window that is not layered are found.
+TEST(WindowAtPoint, WindowsThePointerPassesThroughOrThatDrawNothingArePassedOver) {
+  const TestWindow target(200, 200, 300, 200, L"target");
+  struct Case {
+    const char* what;
+    LONG_PTR ex_style;
+    std::optional<std::pair<BYTE, DWORD>> layered;  // alpha and LWA_ flags
+    bool passed_over;
+  };
+  const Case cases[] = {
+      {"layered click-through, opaque", WS_EX_LAYERED | WS_EX_TRANSPARENT, {{255, LWA_ALPHA}}, true},
+      {"layered click-through, half transparent", WS_EX_LAYERED | WS_EX_TRANSPARENT, {{128, LWA_ALPHA}}, true},
+      {"layered at alpha 0", WS_EX_LAYERED, {{0, LWA_ALPHA}}, true},
+      {"layered at alpha 0 with a colour key", WS_EX_LAYERED, {{0, LWA_ALPHA | LWA_COLORKEY}}, true},
+      {"layered at alpha 1", WS_EX_LAYERED, {{1, LWA_ALPHA}}, false},
+      {"layered with a colour key only", WS_EX_LAYERED, {{0, LWA_COLORKEY}}, false},
+      {"click-through, not layered", WS_EX_TRANSPARENT, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    const TestWindow cover(150, 150, 500, 400, L"cover");
+    SetWindowLongPtrW(cover.get(), GWL_EXSTYLE, GetWindowLongPtrW(cover.get(), GWL_EXSTYLE) | c.ex_style);
+    if (c.layered)
+      ASSERT_TRUE(SetLayeredWindowAttributes(cover.get(), RGB(255, 0, 255), c.layered->first, c.layered->second))
+          << c.what;
+    pump();
+    ASSERT_EQ(GetWindowLongPtrW(cover.get(), GWL_EXSTYLE) & c.ex_style, c.ex_style) << c.what;
+    ASSERT_TRUE(IsWindowVisible(cover.get())) << c.what;
+    EXPECT_EQ(show(window_at_point(300, 300)), show(c.passed_over ? target.rect() : cover.rect())) << c.what;
+    // Beside the target too: whatever lies beneath, never the cover that is passed over.
+    EXPECT_EQ(show(window_at_point(160, 160)) == show(cover.rect()), !c.passed_over) << c.what;
+  }
 }
 
 TEST(WindowAtPoint, TheMainWindowIsPassedOverOnlyByItsClassAndExactTitle) {
