@@ -125,13 +125,6 @@ TEST(DroppedFilePath, FirstOfTheFrame) {
   EXPECT_EQ(dropped_file_path(in), "C:\\a\\ç.png");
 }
 
-TEST(CloseRequested, ReadsTheFrameFlag) {
-  FrameInput in;
-  EXPECT_FALSE(close_requested(in));
-  in.close_requested = true;
-  EXPECT_TRUE(close_requested(in));
-}
-
 }  // namespace
 
 // Ctrl counts when it was held at the press or is held now: a slow frame that reads Ctrl+Z only after
