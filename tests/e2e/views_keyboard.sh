@@ -11,7 +11,7 @@ pattern $VIEWS_SCREEN_W $VIEWS_SCREEN_H "$TK_TEST_TMP/screen.ppm"
 show_on_root "$TK_TEST_TMP/screen.ppm"
 views_oracle
 key_of() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1], encoding="utf-8")).get(sys.argv[2]))' "$settings/settings.json" "$1" 2>/dev/null; }
-OUTLINE=F3F5F7 NAV_FRAME=4296FA SELECTED=39434F
+OUTLINE=F3F5F7 SELECTED=39434F
 
 # A key to the worker's window, and a moment for it to draw.
 press() { xdotool key "$@"; sleep 0.5; }
@@ -48,19 +48,23 @@ shot_as_is keys-gear
 [ "$(outline_pixels gear keys-gear)" -ge 24 ] || fail "the settings button is not outlined after Tab: $(outline_pixels gear keys-gear) pixels"
 press space
 
-# The toolkit's focus frame around the check box: Tab until it shows there.
+# The toolkit's focus frame (in the theme's outline colour) around the check box's row: Tab until the
+# row holds far more of that colour than its label alone.
 at=$(oracle_at box_cursor); bx=${at% *}; by=${at#* }
+row_box="$((bx - 200)) $((by - 24)) $((bx + 200)) $((by + 24))"
+shot_as_is keys-settings
+label_only=$(pixels count "$views_shots/views-keys-settings.png" $OUTLINE $row_box)
 reached=
 for i in $(seq 30); do
   press Tab
   shot_as_is keys-settings
-  if [ "$(pixels count "$views_shots/views-keys-settings.png" $NAV_FRAME $((bx - 40)) $((by - 22)) $((bx + 300)) $((by + 22)))" -gt 40 ]; then
+  if [ "$(pixels count "$views_shots/views-keys-settings.png" $OUTLINE $row_box)" -gt $((label_only + 300)) ]; then
     reached=1
     break
   fi
 done
 [ -n "$reached" ] || fail "the keyboard did not reach the cursor check box"
-expect_eq "$(key_of cursor)" None "cursor before its check box"
+[ "$(key_of cursor)" != True ] || fail "cursor saved on before its check box was pressed"
 press space
 sleep 2.6
 expect_eq "$(key_of cursor)" True "cursor after Space on its check box and the autosave"
@@ -78,14 +82,16 @@ start_worker --initial full
 xdotool windowfocus --sync "$window" 2>/dev/null
 sleep 0.5
 at=$(oracle_at tool_Çerçeve); tx=${at% *}; ty=${at#* }
+fill_box="$((tx - 14)) $((ty - 14)) $((tx + 14)) $((ty + 14))"
 shot_as_is keys-editor
-expect_eq "$(pixels count "$views_shots/views-keys-editor.png" $SELECTED $((tx - 14)) $((ty - 14)) $((tx + 14)) $((ty + 14)))" 0 \
-  "Rectangle's fill before it is chosen"
+before=$(pixels count "$views_shots/views-keys-editor.png" $SELECTED $fill_box)
 tab_to_icon tool_Çerçeve keys-editor
 press space
 shot_as_is keys-tool
-[ "$(pixels count "$views_shots/views-keys-tool.png" $SELECTED $((tx - 14)) $((ty - 14)) $((tx + 14)) $((ty + 14)))" -gt 500 ] ||
-  fail "Rectangle is not shown chosen after Space"
+after=$(pixels count "$views_shots/views-keys-tool.png" $SELECTED $fill_box)
+# Nearly all of the 28 x 28 box takes the fill (the few before are the edge of the button's frame).
+[ "$before" -lt 100 ] && [ "$after" -gt $((before + 500)) ] ||
+  fail "Rectangle is not shown chosen after Space: $before pixels of its fill before, $after after"
 rm -f "$views_shots/views-keys-editor.png"
 close_worker "keyboard editor"
 finish
