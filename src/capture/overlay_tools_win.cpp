@@ -144,6 +144,8 @@ void color_width_controls(EditorApp& app) {
     const RgbaColor c = SWATCHES[i];
     ImGui::PushID(int(i));
     const bool clicked = ImGui::InvisibleButton("swatch", {24.0f, 24.0f});
+    tab_stop();
+    ImGui::RenderNavHighlight({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, ImGui::GetItemID());
     ImGui::PopID();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Çizim rengi");
     const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
@@ -162,7 +164,11 @@ void color_width_controls(EditorApp& app) {
   ImGui::PushStyleColor(ImGuiCol_FrameBg, ImVec4(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, ImVec4(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_FrameBgActive, ImVec4(0, 0, 0, 0));
-  const bool changed = ImGui::SliderInt("##width", &width, 2, 16, "", ImGuiSliderFlags_AlwaysClamp);
+  // No typed value: Ctrl+click and Enter would open the toolkit's number entry, which the slider
+  // does not show and which would hold the keyboard as a text field does.
+  const bool changed =
+      ImGui::SliderInt("##width", &width, 2, 16, "", ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput);
+  tab_stop();
   ImGui::PopStyleColor(3);
   const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
   const bool hovered = ImGui::IsItemHovered();

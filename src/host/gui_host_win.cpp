@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include "main/stop.hpp"
+#include "host/input_readers.hpp"
 #include "host/overloaded.hpp"
 
 namespace {
@@ -165,9 +166,10 @@ GuiHost::GuiHost(SharedGuiContext context, std::unique_ptr<TextureBackend> textu
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // no window state between runs
   io.LogFilename = nullptr;
-  // No keyboard navigation: its highlight would take the shortcuts away and Space or Enter would press
-  // whatever widget the arrows happened to reach. Widgets are pressed with the pointer only.
-  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+  // Keyboard navigation: Space or Enter presses the widget the keyboard moved the focus to. The focus
+  // moves with Tab (move_focus_by_tab); the toolkit's own arrow and page keys act only where a widget
+  // takes them (gate_navigation_keys), and its focus takes no shortcut away (widget_has_keyboard_focus).
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard | ImGuiConfigFlags_NoMouseCursorChange;
   io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
   set_key_map(io);
   ImGui::StyleColorsDark();
@@ -206,6 +208,60 @@ DragSignals& GuiHost::drag_signals(ImGuiID id) {
   return entry.signals;
 }
 
+void GuiHost::tab_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
+  const ImGuiContext& g = *imgui_;
+  const ImGuiWindow* window = g.CurrentWindow;
+  if (id == 0 || window == nullptr || (g.CurrentItemFlags & ImGuiItemFlags_Disabled)) return;
+  // A scroll area's widgets go with the window around it; a popup (an open list) is a window of its own.
+  const ImGuiWindow* group = window->RootWindow;
+  tab_stops_.push_back({id, window->ID, group->ID, {group->Pos.x, group->Pos.y}, {min.x, min.y, max.x, max.y}});
+}
+
+// The toolkit moves its focus with the arrows, the page keys, Home and End, and Escape takes it away. Here
+// those keys mean something only to a widget that uses them: a text field being edited, a slider the
+// keyboard activated, an open list. Elsewhere they reach no navigation, so a key without a meaning changes
+// nothing on screen; Space, Enter and Tab keep theirs.
+void GuiHost::gate_navigation_keys() {
+  ImGuiContext& g = *imgui_;
+  ImGuiIO& io = g.IO;
+  const bool editing_text = g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+  const bool keyboard_active = g.ActiveId != 0 && g.ActiveIdSource == ImGuiInputSource_Nav;
+  const bool open_list = g.NavWindow != nullptr && (g.NavWindow->Flags & ImGuiWindowFlags_Popup) != 0;
+  const bool open = editing_text || keyboard_active || open_list;
+  const std::pair<ImGuiKey, int> gated[] = {
+      {ImGuiKey_LeftArrow, VK_LEFT}, {ImGuiKey_RightArrow, VK_RIGHT}, {ImGuiKey_UpArrow, VK_UP},
+      {ImGuiKey_DownArrow, VK_DOWN}, {ImGuiKey_PageUp, VK_PRIOR},     {ImGuiKey_PageDown, VK_NEXT},
+      {ImGuiKey_Home, VK_HOME},      {ImGuiKey_End, VK_END},          {ImGuiKey_Escape, VK_ESCAPE},
+  };
+  for (const auto& [key, vk] : gated) io.KeyMap[key] = open ? vk : -1;
+  // Enter presses the focused widget as Space does (the toolkit gives it only to text entry).
+  if (io.KeysDown[VK_RETURN] && !editing_text) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
+}
+
+// Tab and Shift+Tab move the focus along the widgets of the last frame (focus_order.hpp), across the
+// windows of the view, or within an open list. The toolkit's own tabbing reaches only fields that take
+// typed text and opens them for typing, which no widget here asks for; it never sees Tab.
+void GuiHost::move_focus_by_tab(bool back) {
+  ImGuiContext& g = *imgui_;
+  if (g.ActiveId != 0) return;  // a press or an edit in progress keeps its widget
+  std::vector<FocusStop> stops = last_tab_stops_;
+  if (g.NavWindow != nullptr && (g.NavWindow->Flags & ImGuiWindowFlags_Popup) != 0) {
+    const ImGuiID list = g.NavWindow->RootWindow->ID;
+    std::erase_if(stops, [list](const FocusStop& s) { return s.group != list; });
+  }
+  const std::optional<FocusStop> next = next_focus_stop(stops, g.NavId, back);
+  if (!next) return;
+  ImGuiWindow* window = ImGui::FindWindowByID(next->window);
+  if (window == nullptr || !window->WasActive) return;
+  const ImRect rect{next->rect.x0, next->rect.y0, next->rect.x1, next->rect.y1};
+  ImGui::FocusWindow(window);
+  ImGui::SetNavID(next->id, ImGuiNavLayer_Main, 0, ImGui::WindowRectAbsToRel(window, rect));
+  ImGui::ScrollToRectEx(window, rect, ImGuiScrollFlags_KeepVisibleEdgeY);
+  g.NavDisableHighlight = false;
+  g.NavDisableMouseHover = true;
+  g.NavMousePosDirty = false;
+}
+
 bool GuiHost::prepare_fonts() {
   if (!fonts_dirty_ && fonts_ppp_ == pixels_per_point_) return false;
   ImGuiIO& io = ImGui::GetIO();
@@ -222,15 +278,16 @@ bool GuiHost::prepare_fonts() {
 void GuiHost::apply_event_to_imgui(const InputEvent& event) {
   ImGuiIO& io = ImGui::GetIO();
   if (const auto* move = std::get_if<input::PointerMoved>(&event)) {
+    if (mouse_pos_.x != move->pos.x || mouse_pos_.y != move->pos.y) pointer_used_ = true;
     mouse_pos_ = {move->pos.x, move->pos.y};
   } else if (std::holds_alternative<input::PointerGone>(event)) {
     mouse_pos_ = {-FLT_MAX, -FLT_MAX};
   } else if (const auto* button = std::get_if<input::PointerButtonEvent>(&event)) {
     mouse_pos_ = {button->pos.x, button->pos.y};
     mouse_down_[static_cast<int>(button->button)] = button->pressed;
+    if (button->pressed) pointer_used_ = true;
   } else if (const auto* key = std::get_if<input::KeyEvent>(&event)) {
-    // Tab means nothing here; the toolkit's tabbing (on whatever the configuration) would move into a
-    // text field or turn the width slider into one.
+    // Tab is the host's own (move_focus_by_tab): the toolkit's tabbing would open fields for typing.
     if (key->key != Key::Tab) io.KeysDown[static_cast<int>(key->key)] = key->pressed;
   } else if (const auto* text = std::get_if<input::Text>(&event)) {
     io.AddInputCharactersUTF8(text->utf8.c_str());
@@ -273,6 +330,7 @@ void GuiHost::begin_frame(const FrameSetup& setup, const std::function<void()>& 
   io.DisplaySize = {input_.screen_rect.width(), input_.screen_rect.height()};
   io.DisplayFramebufferScale = {ppp, ppp};
   io.DeltaTime = setup.dt > 0.0f ? setup.dt : 1e-4f;
+  pointer_used_ = false;
   for (const InputEvent& e : input_.events) apply_event_to_imgui(e);
   io.MousePos = mouse_pos_;
   for (int b = 0; b < POINTER_BUTTONS; ++b) io.MouseDown[b] = mouse_down_[b];
@@ -283,7 +341,23 @@ void GuiHost::begin_frame(const FrameSetup& setup, const std::function<void()>& 
   io.KeysDown[VK_CONTROL] = modifiers_.ctrl;
   io.KeysDown[VK_SHIFT] = modifiers_.shift;
   io.KeysDown[VK_MENU] = modifiers_.alt;
+  gate_navigation_keys();
+  // A frame that drew no view (the root view ended it early) leaves Tab the widgets of the one before.
+  if (frame_has_view_) last_tab_stops_ = std::move(tab_stops_);
+  tab_stops_.clear();
   ImGui::NewFrame();
+  ImGuiContext& g = *imgui_;
+  // A lone Alt would move the focus to a title bar's close button; Alt means nothing here.
+  g.NavWindowingToggleLayer = false;
+  const bool tab = key_pressed(input_, Key::Tab) && !modifiers_at_press(input_, Key::Tab).ctrl &&
+                   !modifiers_at_press(input_, Key::Tab).alt;
+  if (tab) {
+    move_focus_by_tab(modifiers_at_press(input_, Key::Tab).shift);
+  } else if (pointer_used_) {
+    // The focus is shown only while the keyboard moves it: the pointer hides it, and Space or Enter then
+    // press nothing until the keyboard moves it again.
+    g.NavDisableHighlight = true;
+  }
 }
 
 ImDrawData* GuiHost::end_frame() {

@@ -37,6 +37,7 @@
 
 #include "native/rgba_buffer.hpp"
 #include "host/fonts_win.hpp"
+#include "host/focus_order.hpp"
 #include "host/frame_input.hpp"
 #include "host/frame_settle.hpp"
 #include "host/gui_context.hpp"
@@ -96,6 +97,9 @@ class GuiHost {
   bool widget_has_keyboard_focus() const;
   // The drag state of the interaction area `id` (widgets_win.hpp's `interact`).
   DragSignals& drag_signals(ImGuiID id);
+  // The widget `id` just added to the current window, from `min` to `max` (screen points), is one that
+  // Tab moves the keyboard focus to; a widget in a disabled region is left out.
+  void tab_stop(ImGuiID id, ImVec2 min, ImVec2 max);
 
   // --- for the runners ---
   // Input in physical pixels of the client area.
@@ -154,6 +158,8 @@ class GuiHost {
 
  private:
   void apply_event_to_imgui(const InputEvent& event);
+  void gate_navigation_keys();
+  void move_focus_by_tab(bool back);
 
   SharedGuiContext context_;
   std::shared_ptr<TextureStore> textures_;
@@ -187,6 +193,9 @@ class GuiHost {
     std::uint64_t last_frame = 0;
   };
   std::unordered_map<ImGuiID, DragEntry> drags_;
+  std::vector<FocusStop> tab_stops_;       // of the frame being drawn
+  std::vector<FocusStop> last_tab_stops_;  // of the frame before, where this frame's Tab moves
+  bool pointer_used_ = false;              // this frame's input moved or pressed the pointer
 };
 
 // The one live GuiHost; a broken assumption (stop) when there is none.

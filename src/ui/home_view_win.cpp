@@ -37,7 +37,9 @@ void column_separator(float width) {
 void delay_combo(EditorApp& app) {
   const std::string closed = delay_closed_text(app.delay);
   ImGui::SetNextItemWidth(COMBO_WIDTH);
-  if (ImGui::BeginCombo("##capture-delay", closed.c_str())) {
+  const bool open = ImGui::BeginCombo("##capture-delay", closed.c_str());
+  if (!open) tab_stop();  // while its list is open, Tab moves along the list
+  if (open) {
     for (std::uint32_t choice : DELAY_CHOICES) {
       const std::string entry = delay_entry_text(choice);
       // The selected entry changes nothing; either click closes the list.

@@ -45,6 +45,7 @@ void check_box(const char* text, bool& value) {
   row.place({CHECK_BOX_SIDE + style.ItemInnerSpacing.x + text_size.x, CHECK_BOX_SIDE});
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {style.FramePadding.x, (CHECK_BOX_SIDE - ImGui::GetFontSize()) / 2.0f});
   ImGui::Checkbox(text, &value);
+  tab_stop();
   ImGui::PopStyleVar();
   row.end();
 }
@@ -53,7 +54,9 @@ void capture_key_combo(EditorApp& app) {
   const CaptureKey before = app.capture_key;
   const std::string closed(capture_key_label(app.capture_key));
   ImGui::SetNextItemWidth(KEY_COMBO_WIDTH);
-  if (ImGui::BeginCombo("Alan kısayolu", closed.c_str())) {
+  const bool open = ImGui::BeginCombo("Alan kısayolu", closed.c_str());
+  if (!open) tab_stop();  // while its list is open, Tab moves along the list
+  if (open) {
     for (CaptureKey key : CAPTURE_KEYS) {
       const std::string name(capture_key_label(key));
       if (list_entry(name, key == app.capture_key) && key != app.capture_key) app.capture_key = key;
@@ -69,7 +72,9 @@ void capture_key_combo(EditorApp& app) {
 
 void saved_captures(EditorApp& app, GuiHost& host) {
   if (app.saved_captures.empty()) return;
-  if (!ImGui::CollapsingHeader("Terminal için kaydedilen görüntüler")) return;
+  const bool open = ImGui::CollapsingHeader("Terminal için kaydedilen görüntüler");
+  tab_stop();
+  if (!open) return;
   std::optional<std::filesystem::path> chosen;
   for (std::size_t i = 0; i < app.saved_captures.size(); ++i) {
     if (whole_text_button(file_name_text(app.saved_captures[i]), int(i))) chosen = app.saved_captures[i];
@@ -91,6 +96,7 @@ void update_block(EditorApp& app, GuiHost& host) {
   ImGui::BeginDisabled(checking);
   // One id whatever the label says.
   const bool clicked = ImGui::Button(checking ? "Denetleniyor…###check-now" : "Şimdi denetle###check-now");
+  tab_stop();
   ImGui::EndDisabled();
   if (clicked) start_update_check(app, host.shared_context());
 }

@@ -59,7 +59,9 @@ bool hyperlink(std::string_view text, const std::string& url, float size, Editor
   const ImGuiID id = window->GetID(begin_of(text), end_of(text));
   ImGui::ItemSize(extent);
   bool clicked = false;
-  if (ImGui::ItemAdd(bb, id)) {
+  const bool shown = ImGui::ItemAdd(bb, id);
+  host.tab_stop(id, bb.Min, bb.Max);
+  if (shown) {
     bool hovered = false, held = false;
     clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
     const ImU32 ink = im_color(HYPERLINK_COLOUR);
@@ -81,6 +83,7 @@ bool list_entry(std::string_view text, bool selected) {
   const std::string label(text);
   ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, {0.0f, 0.5f});
   const bool clicked = ImGui::Selectable(label.c_str(), selected, 0, {0.0f, theme::min_widget_height});
+  tab_stop();
   ImGui::PopStyleVar();
   if (selected) {
     const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
@@ -103,10 +106,13 @@ bool whole_text_button(std::string_view text, int id) {
   const ImGuiID item = window->GetID(begin_of(text), end_of(text));
   ImGui::PopID();
   ImGui::ItemSize(size, style.FramePadding.y);
-  if (!ImGui::ItemAdd(bb, item)) return false;
+  const bool shown = ImGui::ItemAdd(bb, item);
+  current_host().tab_stop(item, bb.Min, bb.Max);
+  if (!shown) return false;
   bool hovered = false, held = false;
   const bool clicked = ImGui::ButtonBehavior(bb, item, &hovered, &held);
   const ImGuiCol fill = held && hovered ? ImGuiCol_ButtonActive : hovered ? ImGuiCol_ButtonHovered : ImGuiCol_Button;
+  ImGui::RenderNavHighlight(bb, item);
   ImGui::RenderFrame(bb.Min, bb.Max, ImGui::GetColorU32(fill), true, style.FrameRounding);
   ImGui::RenderText({bb.Min.x + style.FramePadding.x, bb.Min.y + style.FramePadding.y}, begin_of(text), end_of(text),
                     false);

@@ -24,7 +24,7 @@ void label(std::string_view text, float size, RgbaColor colour, FontFamily famil
 void wrapped_label(std::string_view text, float size, RgbaColor colour);
 
 // A text that asks the desktop to open `url` in the default browser when clicked with the primary
-// button; underlined while hovered. True when clicked.
+// button or pressed from the keyboard while it holds the focus; underlined while hovered. True when clicked.
 bool hyperlink(std::string_view text, const std::string& url, float size, EditorDesktop& desktop);
 ImVec2 hyperlink_size(std::string_view text, float size);
 // Asks the shell to open an https address with the default browser.

@@ -53,7 +53,9 @@ WidgetResponse icon_button(ToolbarIcon which, std::string_view tooltip, bool sel
   const ImVec2 size(theme::icon_button_side, theme::icon_button_side);
   const ImRect bb(window->DC.CursorPos, {window->DC.CursorPos.x + size.x, window->DC.CursorPos.y + size.y});
   ImGui::ItemSize(size);
-  if (!ImGui::ItemAdd(bb, id)) return {};
+  const bool shown = ImGui::ItemAdd(bb, id);
+  host.tab_stop(id, bb.Min, bb.Max);  // also when scrolled out of sight: Tab scrolls to it
+  if (!shown) return {};
   const bool disabled = (g.CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
 
   bool hovered = false, held = false;
@@ -103,6 +105,7 @@ WidgetResponse text_button(std::string_view label, bool primary) {
   const float height = std::max(theme::min_widget_height, label_height + 2.0f * ImGui::GetStyle().FramePadding.y);
   WidgetResponse r;
   r.clicked = ImGui::Button(text.c_str(), {0.0f, height});
+  tab_stop();
   r.hovered = ImGui::IsItemHovered();
   r.pointer_down = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
   ImGui::PopStyleVar();
@@ -110,6 +113,12 @@ WidgetResponse text_button(std::string_view label, bool primary) {
   ImGui::PopFont();
   if (r.hovered) host.set_cursor(Cursor::PointingHand);
   return r;
+}
+
+void tab_stop() {
+  const ImGuiContext& g = *GImGui;
+  if (g.CurrentWindow->SkipItems) return;  // nothing was added
+  current_host().tab_stop(g.LastItemData.ID, g.LastItemData.Rect.Min, g.LastItemData.Rect.Max);
 }
 
 DragResponse interact(const char* str_id, RectF rect) {

@@ -11,8 +11,8 @@
 #include "ui/theme.hpp"
 #include "ui/toolbar_icons.hpp"
 
-// The toolkit's answer for a button: clicked (a primary click; keys press no widget), hovered,
-// and whether the pointer button is held down on it.
+// The toolkit's answer for a button: clicked (a primary click, or Space or Enter while it holds the focus
+// that the keyboard moved to it), hovered, and whether the pointer button is held down on it.
 struct WidgetResponse {
   bool clicked = false;
   bool hovered = false;
@@ -25,6 +25,10 @@ WidgetResponse icon_button(ToolbarIcon icon, std::string_view tooltip, bool sele
 
 // A labelled button, 36 points high at least, in the light (primary) or dark palette. The label is its id.
 WidgetResponse text_button(std::string_view label, bool primary);
+
+// The item just added to the current window is one that Tab moves the keyboard focus to (a check box, a
+// combo box, a slider; the buttons and links here make themselves stops).
+void tab_stop();
 
 // Claims `rect` (points, screen coordinates) of the current window for clicks and drags of any button and
 // gives this frame's signals: hovered, clicked, drag started / dragged / drag stopped, the press origin and

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Keys that mean nothing on the overlay leave its shortcuts alone: a drag, then Left, Down, Tab or Space
-# (as users nudge a frame), then Ctrl+C: a real X client pastes exactly the selected screen pixels and the
-# worker ends after the copy, as it does without the extra key.
+# Keys that mean nothing on the overlay, and Tab that moves the focus to its buttons, leave its shortcuts
+# alone: a drag, then Left, Down, Tab or Space (as users nudge a frame), then Ctrl+C: a real X client pastes
+# exactly the selected screen pixels and the worker ends after the copy, as it does without the extra key.
 source "$TK_SRC/tests/support/wine_lib.sh"
 source "$TK_SRC/tests/support/views_lib.sh"
 views_setup

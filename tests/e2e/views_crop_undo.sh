@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A Crop drag in the editor's real window cuts the picture, and Ctrl+Z brings the whole one back, also
-# after keys that mean nothing there (arrows, Tab, Space, Page keys): a real X client pastes each state
+# after keys that mean nothing there (arrows, Space, Page keys) and Tab: a real X client pastes each state
 # after Ctrl+C (the worker stays open: hide_after_copy is off).
 source "$TK_SRC/tests/support/wine_lib.sh"
 source "$TK_SRC/tests/support/views_lib.sh"
@@ -57,10 +57,11 @@ during=$(pixels count "$views_shots/views-crop-frame.png" F3F5F7 $frame_box)
 [ $((during - before)) -gt 1000 ] || fail "crop frame while dragging: $before pixels before, $during during"
 rm -f "$views_shots/views-crop-before.png"
 
-for key in Left Down Right Up Tab space Next Prior; do xdotool key "$key"; sleep 0.2; done
+for key in Left Down Right Up space Next Prior; do xdotool key "$key"; sleep 0.2; done
 sleep 0.3
-# Keys that mean nothing here (arrows, Tab, Space) neither change the picture nor take the shortcuts away.
-xdotool key Left Down Tab space
+# Keys that mean nothing here (arrows, Space with no focus shown) neither change the picture nor take
+# the shortcuts away, nor does a focus that Tab moved to a button (Space would press it).
+xdotool key Left Down space Tab
 sleep 0.3
 xdotool key ctrl+z
 sleep 0.5

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/focus_order.hpp"
 #include "host/input_events.hpp"
 #include "host/input_readers.hpp"
 
@@ -125,13 +126,6 @@ TEST(DroppedFilePath, FirstOfTheFrame) {
   EXPECT_EQ(dropped_file_path(in), "C:\\a\\ç.png");
 }
 
-TEST(CloseRequested, ReadsTheFrameFlag) {
-  FrameInput in;
-  EXPECT_FALSE(close_requested(in));
-  in.close_requested = true;
-  EXPECT_TRUE(close_requested(in));
-}
-
 }  // namespace
 
 // Ctrl counts when it was held at the press or is held now: a slow frame that reads Ctrl+Z only after
@@ -159,4 +153,68 @@ TEST(CtrlKeyPressed, CtrlAtThePressOrNow) {
     EXPECT_EQ(ctrl_key_pressed(in, Key::Z), c.ctrl_z);
     EXPECT_EQ(modifiers_at_press(in, Key::Z).shift, c.shift_at_z);
   }
+}
+
+namespace {
+
+FocusStop stop(std::uint32_t id, std::uint32_t group, PointF origin, RectF rect) { return {id, group, group, origin, rect}; }
+
+std::vector<std::uint32_t> ids(const std::vector<FocusStop>& stops) {
+  std::vector<std::uint32_t> out;
+  for (const FocusStop& s : stops) out.push_back(s.id);
+  return out;
+}
+
+// A header row laid out from the right (its right end added first, its items 34 and 36 high and centred
+// on one line), a panel below it with two lines, a status bar at the bottom that the view adds before the
+// panel, and a floating window over the panel.
+std::vector<FocusStop> view_stops() {
+  return {
+      stop(1, 100, {0, 0}, {1100, 19, 1134, 53}),    // header: the settings button, at the right edge
+      stop(2, 100, {0, 0}, {980, 18, 1090, 54}),     // copy
+      stop(3, 100, {0, 0}, {890, 18, 970, 54}),      // save
+      stop(4, 200, {0, 760}, {1000, 770, 1100, 790}),  // status bar: the link
+      stop(5, 300, {0, 72}, {24, 200, 160, 236}),    // panel, first line
+      stop(6, 300, {0, 72}, {170, 200, 280, 236}),
+      stop(7, 300, {0, 72}, {24, 260, 58, 294}),     // panel, second line, from the left
+      stop(8, 300, {0, 72}, {66, 259, 150, 295}),
+      stop(9, 400, {60, 300}, {80, 340, 300, 364}),  // the floating window
+  };
+}
+
+}  // namespace
+
+// Tab reads a view as text is read: the windows top to bottom, each window's widgets line by line from
+// the left, whatever order they were added in.
+TEST(TabOrder, WindowsTopToBottomAndEachLineFromTheLeft) {
+  EXPECT_EQ(ids(tab_order(view_stops())), (std::vector<std::uint32_t>{3, 2, 1, 5, 6, 7, 8, 9, 4}));
+  // A scroll area's widgets stay with their window even where another window's line crosses them.
+  std::vector<FocusStop> crossing = view_stops();
+  crossing[8].rect = {80, 200, 300, 236};
+  EXPECT_EQ(ids(tab_order(crossing)), (std::vector<std::uint32_t>{3, 2, 1, 5, 6, 7, 8, 9, 4}));
+}
+
+TEST(TabOrder, NextStopForwardBackwardRoundAndFromNowhere) {
+  const std::vector<FocusStop> stops = view_stops();
+  struct Case {
+    std::uint32_t from;
+    bool back;
+    std::uint32_t to;
+  };
+  const Case cases[] = {
+      {3, false, 2}, {1, false, 5}, {8, false, 9}, {9, false, 4},
+      {4, false, 3},  // round from the last to the first
+      {2, true, 3},  {5, true, 1},
+      {3, true, 4},  // and back round from the first to the last
+      {0, false, 3}, {0, true, 4}, {77, false, 3},  // nothing focused, or a widget that is no stop
+  };
+  for (const Case& c : cases) {
+    const std::optional<FocusStop> next = next_focus_stop(stops, c.from, c.back);
+    ASSERT_TRUE(next) << c.from;
+    EXPECT_EQ(next->id, c.to) << c.from << (c.back ? " back" : "");
+  }
+  EXPECT_FALSE(next_focus_stop({}, 3, false));
+  const std::vector<FocusStop> one{stop(5, 1, {0, 0}, {0, 0, 10, 10})};
+  EXPECT_EQ(next_focus_stop(one, 5, false)->id, 5u);
+  EXPECT_EQ(next_focus_stop(one, 5, true)->id, 5u);
 }

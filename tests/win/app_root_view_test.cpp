@@ -287,7 +287,8 @@ TEST_F(RootView, KeysWithoutAMeaningLeaveTheShortcutsAndPressNothing) {
   drag({100, 100}, {400, 300});
   const OverlayRect selected = *f.app->selection.rect;
   const auto colour = f.app->color;
-  const Key keys[] = {Key::Left, Key::Down, Key::Right, Key::Up, Key::Tab, Key::Space,
+  // (Tab has a meaning: it moves the focus, and Space then presses what it reached; views_keyboard_test.cpp.)
+  const Key keys[] = {Key::Left, Key::Down, Key::Right, Key::Up, Key::Space,
                       Key::PageDown, Key::PageUp, Key::Home, Key::End};
   for (int round = 0; round < 3; ++round) {  // the arrows again after each Space: nothing gets pressed
     for (const Key k : keys) {
@@ -299,12 +300,13 @@ TEST_F(RootView, KeysWithoutAMeaningLeaveTheShortcutsAndPressNothing) {
       EXPECT_EQ(f.app->color, colour) << int(k);
     }
   }
-  // With the text field shown, Tab does not move into it (nor into the width slider).
+  // With the text field shown, Tab round all the widgets opens neither it nor the width slider for typing.
   f.app->overlay_tool = std::uint8_t(Tool::Text);
   frame();
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 30; ++i) {
     tap(Key::Tab);
     EXPECT_FALSE(runner.host().widget_has_keyboard_focus());
+    EXPECT_EQ(GImGui->ActiveId, 0u);
   }
   frame({key(Key::C, CTRL)});
   frame({key_up(Key::C, CTRL)});
