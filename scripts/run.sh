@@ -11,8 +11,8 @@ said=0
 say() { echo "run.sh: $*" >&2; said=1; }
 
 # The set-up is quick when everything is installed; a line only when it takes longer than that, as it
-# does when it installs packages or fetches and builds sources.
-(sleep 2; say "setting up: Debian packages, the GUI toolkit's and the deflate library's sources (first run only)") &
+# does when it installs packages or fetches and builds sources (or on a very busy machine).
+(sleep 3; say "setting up: checking the Debian packages and the GUI toolkit's and deflate library's sources, installing what is missing") &
 announcer=$!
 trap 'kill $announcer 2>/dev/null || true' EXIT
 bash "$top/scripts/setup.sh"
