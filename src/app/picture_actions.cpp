@@ -45,7 +45,7 @@ void copy_image(EditorApp& app, const SharedGuiContext& ctx) {
     }
   }
   // After every copy, changed or not; a failure is not reported here.
-  if (!probe) (void)save_settings(current_settings(app));
+  if (!probe) save_settings_changed_or_not(app);
 }
 
 void save_image(EditorApp& app) {
