@@ -50,7 +50,12 @@ void copy_image(EditorApp& app, const SharedGuiContext& ctx) {
 
 void save_image(EditorApp& app) {
   if (!app.image) return;
-  const auto path = app.desktop->save_file_dialog();
+  const auto chosen = app.desktop->save_file_dialog();
+  if (!chosen) {
+    app.status_text = chosen.error();
+    return;
+  }
+  const std::optional<std::filesystem::path>& path = *chosen;
   if (!path) return;
   auto bytes = encode_for_save(*app.image, save_format(*path));
   if (!bytes) {
