@@ -88,7 +88,9 @@ class BenchDesktop : public EditorDesktop {
   }
   std::uint64_t system_time_filetime() override { return inner_->system_time_filetime(); }
   std::function<CaptureResult(bool)> screen_capturer() override { return inner_->screen_capturer(); }
-  std::optional<std::filesystem::path> save_file_dialog() override { return inner_->save_file_dialog(); }
+  std::expected<std::optional<std::filesystem::path>, std::string> save_file_dialog() override {
+    return inner_->save_file_dialog();
+  }
   std::optional<std::filesystem::path> open_file_dialog() override { return inner_->open_file_dialog(); }
   std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) override {
     return inner_->open_file(path);

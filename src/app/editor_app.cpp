@@ -81,7 +81,8 @@ EditorApp::EditorApp(const SharedGuiContext& ctx, std::unique_ptr<EditorDesktop>
   desktop->apply_theme();
   logo_texture = logo_texture_from(*desktop);
   text_font = load_text_font();
-  const Settings settings = load_settings();
+  const LoadedSettings loaded = load_settings_file();
+  const Settings& settings = loaded.settings;
 
   bool background = false, editor = false;
   if (is_interaction_probe()) {
@@ -100,6 +101,7 @@ EditorApp::EditorApp(const SharedGuiContext& ctx, std::unique_ptr<EditorDesktop>
   last_settings_check = std::chrono::steady_clock::now();
 
   saved_settings = settings;
+  settings_file_rejected = loaded.file_rejected;
   color = settings.color;
   width = settings.width;
   delay = settings.delay;
@@ -113,7 +115,7 @@ EditorApp::EditorApp(const SharedGuiContext& ctx, std::unique_ptr<EditorDesktop>
 }
 
 EditorApp::~EditorApp() {
-  if (!is_interaction_probe()) (void)save_settings(current_settings(*this));
+  if (!is_interaction_probe()) save_settings_changed_or_not(*this);
 }
 
 Settings current_settings(const EditorApp& app) {
@@ -135,3 +137,8 @@ Settings current_settings(const EditorApp& app) {
 // Equal when the saved record is schema 3 and the ten values match: exactly Settings' equality, since
 // the live record is always schema 3.
 bool settings_changed(const EditorApp& app) { return !(current_settings(app) == app.saved_settings); }
+
+void save_settings_changed_or_not(EditorApp& app) {
+  if (app.settings_file_rejected && !settings_changed(app)) return;
+  if (save_settings(current_settings(app))) app.settings_file_rejected = false;
+}

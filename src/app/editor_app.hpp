@@ -86,6 +86,9 @@ class EditorApp : public PictureHistory {  // image, undo_stack, redo_stack, sta
   std::optional<WindowRect> picked_window;
   std::chrono::steady_clock::time_point last_settings_check;
   Settings saved_settings;
+  // settings.json was there but gave the defaults (unreadable, or rejected after a hand edit): the
+  // saves made whether or not a value changed leave it alone until something is changed or written.
+  bool settings_file_rejected = false;
   OverlayRect overlay_rect = EMPTY_OVERLAY_RECT;
   ScreenRect start_monitor;
   std::shared_ptr<const TrueTypeFont> text_font;
@@ -118,6 +121,11 @@ class EditorApp : public PictureHistory {  // image, undo_stack, redo_stack, sta
 Settings current_settings(const EditorApp& app);
 // The live settings differ from the ones last known to be in settings.json.
 bool settings_changed(const EditorApp& app);
+// The saves made whether or not a value changed (after a copy, on hiding to the tray, at the end); the
+// result is not reported and saved_settings stays. A file that could not be read is kept while the
+// live settings still equal what was loaded from it, so the user's choices are not lost to the
+// defaults; once a value changed it is written as always.
+void save_settings_changed_or_not(EditorApp& app);
 
 // The own copies in the Captures folder, newest first, at most 15; an unreadable folder gives none.
 std::vector<std::filesystem::path> list_saved_captures(const std::filesystem::path& folder);

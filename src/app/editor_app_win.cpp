@@ -134,7 +134,9 @@ class WinDesktop : public EditorDesktop {
     return (std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
   }
   std::function<CaptureResult(bool)> screen_capturer() override { return [](bool cursor) { return capture_screen(cursor); }; }
-  std::optional<std::filesystem::path> save_file_dialog() override { return ::save_file_dialog(find_main_window()); }
+  std::expected<std::optional<std::filesystem::path>, std::string> save_file_dialog() override {
+    return ::save_file_dialog(find_main_window());
+  }
   std::optional<std::filesystem::path> open_file_dialog() override { return ::open_file_dialog(find_main_window()); }
 
   std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) override {

@@ -91,7 +91,8 @@ class EditorDesktop {
   // How a capture thread reads the screen; the function must not refer to the desktop object, which may
   // be gone before the thread ends.
   virtual std::function<CaptureResult(bool include_cursor)> screen_capturer() = 0;
-  virtual std::optional<std::filesystem::path> save_file_dialog() = 0;
+  // Nothing when the user cancels; the system's text when the dialog cannot be shown.
+  virtual std::expected<std::optional<std::filesystem::path>, std::string> save_file_dialog() = 0;
   virtual std::optional<std::filesystem::path> open_file_dialog() = 0;
   // The operating system's error text on failure.
   virtual std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) = 0;

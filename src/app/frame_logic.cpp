@@ -55,7 +55,7 @@ bool handle_close_request(EditorApp& app, const SharedGuiContext& ctx, const Fra
     ctx->send_viewport_command(viewport::CancelClose{});
     ctx->send_viewport_command(viewport::Visible{false});
     app.desktop->show_main_window(false);
-    (void)save_settings(current_settings(app));
+    save_settings_changed_or_not(app);
     return true;
   }
   return false;
@@ -67,6 +67,7 @@ void autosave_settings(EditorApp& app, std::chrono::steady_clock::time_point now
     const Settings current = current_settings(app);
     if (auto saved = save_settings(current)) {
       app.saved_settings = current;
+      app.settings_file_rejected = false;
     } else {
       app.status_text = std::string(SETTINGS_SAVE_FAILED_PREFIX) + saved.error();
     }

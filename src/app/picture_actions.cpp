@@ -46,12 +46,17 @@ void copy_image(EditorApp& app, const SharedGuiContext& ctx) {
     }
   }
   // After every copy, changed or not; a failure is not reported here.
-  if (!probe) (void)save_settings(current_settings(app));
+  if (!probe) save_settings_changed_or_not(app);
 }
 
 void save_image(EditorApp& app) {
   if (!app.image) return;
-  const auto path = app.desktop->save_file_dialog();
+  const auto chosen = app.desktop->save_file_dialog();
+  if (!chosen) {
+    app.status_text = chosen.error();
+    return;
+  }
+  const std::optional<std::filesystem::path>& path = *chosen;
   if (!path) return;
   auto bytes = encode_for_save(*app.image, save_format(*path));
   if (!bytes) {

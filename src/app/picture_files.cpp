@@ -29,6 +29,52 @@ bool is_own_capture_file(const std::filesystem::path& path) {
   return ext && *ext == "png";
 }
 
+std::string_view save_type_extension(SaveType type) { return type == SaveType::Jpeg ? "jpg" : "png"; }
+
+SaveType save_type_at(unsigned index) { return index == 2 ? SaveType::Jpeg : SaveType::Png; }
+
+namespace {
+
+std::filesystem::path default_save_name(SaveType type) {
+  const std::string_view name = DEFAULT_SAVE_NAME;
+  const std::string stem(name.substr(0, name.rfind('.') + 1));
+  return std::filesystem::path(stem + std::string(save_type_extension(type)));
+}
+
+// `name` with the chosen type's extension behind it (not a path's join: the name may end in a dot).
+std::filesystem::path with_extension(const std::filesystem::path& name, SaveType type) {
+  std::filesystem::path out = name;
+  out += ".";
+  out += std::string(save_type_extension(type));
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> default_name_after_type_change(const std::filesystem::path& shown,
+                                                                      SaveType type) {
+  if (shown != default_save_name(SaveType::Png) && shown != default_save_name(SaveType::Jpeg)) return std::nullopt;
+  return default_save_name(type);
+}
+
+std::filesystem::path final_save_path(const std::filesystem::path& chosen, const std::filesystem::path& typed,
+                                      SaveType type,
+                                      const std::function<bool(const std::filesystem::path&)>& exists) {
+  const std::filesystem::path typed_name = typed.filename();
+  if (typed_name.empty()) return chosen;
+  // Whether the dialog put one of the types' extensions behind the typed name, or nothing at all.
+  bool added = chosen.filename() == typed_name;
+  for (SaveType t : {SaveType::Png, SaveType::Jpeg}) added = added || chosen.filename() == with_extension(typed_name, t);
+  if (!added) return chosen;  // a name the dialog made otherwise (a file picked in its list): its own
+  const std::filesystem::path folder = chosen.parent_path();
+  const std::filesystem::path wanted = file_extension(file_name_text(typed_name))
+                                           ? folder / typed_name
+                                           : folder / with_extension(typed_name, type);
+  // The dialog asked before replacing the file it named, not another one.
+  if (wanted != chosen && exists(wanted)) return chosen;
+  return wanted;
+}
+
 SaveFormat save_format(const std::filesystem::path& path) {
   auto ext = file_extension(file_name_text(path));
   if (!ext) return SaveFormat::Png;

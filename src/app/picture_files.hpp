@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,26 @@ std::string file_name_text(const std::filesystem::path& path);
 
 // A copy written by this program: the name begins with "Tilmo-" and its extension is exactly "png".
 bool is_own_capture_file(const std::filesystem::path& path);
+
+// The save dialog's types in the order of its list, "PNG" (png) and "JPEG" (jpg, jpeg), and its name.
+enum class SaveType { Png, Jpeg };
+inline constexpr std::string_view DEFAULT_SAVE_NAME = "Tilmo-kesp.png";
+// The extension a name typed without one gets: "png" or "jpg".
+std::string_view save_type_extension(SaveType type);
+// The dialog's type index, counted from 1: 2 is JPEG, every other index PNG.
+SaveType save_type_at(unsigned index);
+// The name the dialog shows after the user chose `type`: "Tilmo-kesp." and the type's extension while
+// the name field holds the default name of either type; nothing once the user typed a name of their own.
+std::optional<std::filesystem::path> default_name_after_type_change(const std::filesystem::path& shown,
+                                                                      SaveType type);
+// The file a save writes, from the dialog's result `chosen`, the name `typed` in its name field when the
+// user confirmed (a file name, or a path) and the chosen type. A name typed with an extension keeps it,
+// also where a dialog added the type's extension behind it ("a.bmp.png"), unless a file of the kept name
+// exists (`exists`): the dialog asked about overwriting its own name only. A name typed without one ends
+// in the chosen type's extension, whatever extension of the two types the dialog put behind it.
+std::filesystem::path final_save_path(const std::filesystem::path& chosen, const std::filesystem::path& typed,
+                                      SaveType type,
+                                      const std::function<bool(const std::filesystem::path&)>& exists);
 
 enum class SaveFormat { Png, Jpeg };
 // JPEG for the extensions jpg and jpeg in any case; PNG for every other extension and for none.

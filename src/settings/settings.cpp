@@ -177,19 +177,22 @@ fs::path settings_dir() {
   return fs::temp_directory_path(ec) / "Tilmo Kesp";
 }
 
-Settings parse_settings(std::string_view bytes) {
-  Settings s;
+LoadedSettings parse_settings_file(std::string_view bytes) {
+  LoadedSettings loaded{.file_rejected = true};
   if (const auto value = parse_strict(bytes)) {
     if (auto converted = convert(*value)) {
       const bool legacy = !is_current_file(*value);
-      s = *converted;
-      s.schema = 3;
-      if (legacy) s.terminal = false;
+      loaded.settings = *converted;
+      loaded.settings.schema = 3;
+      if (legacy) loaded.settings.terminal = false;
+      loaded.file_rejected = false;
     }
   }
-  clamp(s);
-  return s;
+  clamp(loaded.settings);
+  return loaded;
 }
+
+Settings parse_settings(std::string_view bytes) { return parse_settings_file(bytes).settings; }
 
 std::string settings_text(const Settings& s) {
   auto flag = [](bool b) { return b ? std::string("true") : std::string("false"); };
@@ -211,15 +214,22 @@ std::string settings_text(const Settings& s) {
   return t;
 }
 
-Settings load_settings_from(const fs::path& dir) {
-  const auto bytes = read_shared(dir / "settings.json");
+LoadedSettings load_settings_file_from(const fs::path& dir) {
+  const fs::path file = dir / "settings.json";
+  const auto bytes = read_shared(file);
   if (!bytes) {
-    Settings s;
-    clamp(s);
-    return s;
+    LoadedSettings loaded;
+    clamp(loaded.settings);
+    // Only a file that is not there has nothing to lose; one that is there but cannot be read (no
+    // access, held by another program) may still hold the user's choices.
+    std::error_code ec;
+    loaded.file_rejected = fs::symlink_status(file, ec).type() != fs::file_type::not_found;
+    return loaded;
   }
-  return parse_settings(*bytes);
+  return parse_settings_file(*bytes);
 }
+
+Settings load_settings_from(const fs::path& dir) { return load_settings_file_from(dir).settings; }
 
 void remove_stale_temp_files(const fs::path& dir) {
   remove_stale_temps(dir, settings_temp_prefix, "");
@@ -249,6 +259,8 @@ std::expected<void, std::string> save_settings_to(const fs::path& dir, const Set
 }
 
 Settings load_settings() { return load_settings_from(settings_dir()); }
+
+LoadedSettings load_settings_file() { return load_settings_file_from(settings_dir()); }
 
 std::expected<void, std::string> save_settings(const Settings& settings) {
   return save_settings_to(settings_dir(), settings);

@@ -35,10 +35,20 @@ std::filesystem::path settings_dir();
 Settings load_settings();
 std::expected<void, std::string> save_settings(const Settings& settings);
 
+// What a load made of settings.json: the record, and whether a file was there that gave none of it
+// (unreadable, malformed, or a value that does not convert). A legacy file converts: it is not rejected.
+struct LoadedSettings {
+  Settings settings;
+  bool file_rejected = false;
+};
+LoadedSettings load_settings_file();
+
 // The same, for a given folder, and the pure halves they are made of.
 Settings load_settings_from(const std::filesystem::path& dir);
+LoadedSettings load_settings_file_from(const std::filesystem::path& dir);
 std::expected<void, std::string> save_settings_to(const std::filesystem::path& dir, const Settings& settings);
 Settings parse_settings(std::string_view bytes);
+LoadedSettings parse_settings_file(std::string_view bytes);
 std::string settings_text(const Settings& settings);
 
 // "settings.json.tmp-" + this process's id: where a save writes before its rename.

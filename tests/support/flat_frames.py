@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Grabs the X root window over and over until STOP exists, then reads "X Y W H" from RECT and prints
-how many grabs there were and how many of them showed one flat colour all over that rectangle.
+how many grabs there were and how many of them showed one flat colour all over that rectangle. With
+COUNT, the number of grabs so far is written there after every grab, so a scenario can pace its keys by
+the grabs rather than by the clock.
 
-    flat_frames.py STOP RECT
+    flat_frames.py STOP RECT [COUNT]
 
 A grab keeps every 8th pixel of every 8th row, enough to tell a picture from one colour."""
 import ctypes
@@ -22,6 +24,7 @@ class XImage(ctypes.Structure):
 
 def main():
     stop, rect_file = sys.argv[1], sys.argv[2]
+    count_file = sys.argv[3] if len(sys.argv) > 3 else None
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -50,6 +53,10 @@ def main():
         x11.XGetSubImage(display, root, 0, 0, w, h, all_planes, z_pixmap, image, 0, 0)
         pixels = memoryview(ctypes.string_at(image.contents.data, line * 4 * h)).cast("I")
         grabs.append([pixels[y * line:y * line + w:STEP].tolist() for y in range(0, h, STEP)])
+        if count_file:
+            with open(count_file + ".new", "w") as f:
+                f.write("%d\n" % len(grabs))
+            os.replace(count_file + ".new", count_file)
         time.sleep(0.002)
     rx, ry, rw, rh = (int(v) for v in open(rect_file).read().split())
     columns = range((rx + STEP - 1) // STEP, (rx + rw) // STEP)

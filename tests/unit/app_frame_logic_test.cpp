@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/capture_flow.hpp"
+#include "app/picture_actions.hpp"
 #include "app_test_support.hpp"
 #include "settings/settings.hpp"
 
@@ -357,6 +358,102 @@ TEST(AppEditorApp, DestructionWritesTheSettingsExceptInTheProbe) {
     file = f.settings_file();
     f.app.reset();
     EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
+// settings.json as the user left it: F8, the cursor and WSL chosen, then damaged. A byte-order mark as
+// older editors write, or one value of the wrong kind after a hand edit, gives the defaults.
+const std::string users_choices = R"({"schema": 3, "capture_key": "F8", "wsl": true, "cursor": true})";
+const std::string with_bom = "\xEF\xBB\xBF" + users_choices;
+const std::string wrong_kind = R"({"schema": 3, "capture_key": "F8", "wsl": true, "cursor": 1})";
+
+// An app whose settings folder holds `file` as settings.json before it starts.
+std::unique_ptr<AppFixture> app_on_file(const std::string& file, Args args = {"p", "--editor-worker"}) {
+  return std::make_unique<AppFixture>(std::move(args), [&](FakeDesktop& d) {
+    d.tray_icon = true;
+    const auto folder = std::filesystem::path(std::getenv("LOCALAPPDATA")) / "Tilmo Kesp";
+    std::filesystem::create_directories(folder);
+    write_bytes(folder / "settings.json", file);
+  });
+}
+
+// The saves made whether or not a value changed (a copy, the close button hiding the window, the end)
+// leave a file that gave nothing as it is while nothing was changed; a legacy file is still migrated by
+// them and a file that loaded is written back.
+TEST(AppSettingsFile, SavesChangedOrNotKeepAFileThatGaveNothing) {
+  Settings migrated;
+  migrated.capture_key = CaptureKey::F8;
+  migrated.wsl = true;
+  const std::string legacy = R"({"terminal": true, "capture_key": "F8", "wsl": true})";
+  const struct {
+    const char* name;
+    std::string file;
+    std::string after;  // settings.json after each save
+  } files[] = {
+      {"byte-order mark", with_bom, with_bom},
+      {"value of the wrong kind", wrong_kind, wrong_kind},
+      {"legacy file", legacy, settings_text(migrated)},
+      {"current file, spaced out", "  " + users_choices + "\n", settings_text([] {
+         Settings s;
+         s.capture_key = CaptureKey::F8;
+         s.wsl = s.cursor = true;
+         return s;
+       }())},
+  };
+  const struct {
+    const char* name;
+    Args args;
+    std::function<void(AppFixture&)> save;
+  } saves[] = {
+      {"copy", {"p", "--editor-worker"},
+       [](AppFixture& f) {
+         f.app->image = gradient_picture(4, 4);
+         copy_image(*f.app, f.ctx);
+         ASSERT_EQ(f.log->clipboard.size(), 1u);
+       }},
+      {"close button hides", {"p"},
+       [](AppFixture& f) {
+         frame(f, f.app->last_settings_check + 3s, true);
+         ASSERT_EQ(commands(f), (std::vector<std::string>{"cancel-close", "hide"}));
+       }},
+      {"end", {"p", "--editor-worker"}, [](AppFixture& f) { f.app.reset(); }},
+  };
+  for (const auto& file : files) {
+    for (const auto& save : saves) {
+      auto f = app_on_file(file.file, save.args);
+      save.save(*f);
+      EXPECT_EQ(read_bytes(f->settings_file()), file.after) << file.name << ", " << save.name;
+      f->app.reset();
+      EXPECT_EQ(read_bytes(f->settings_file()), file.after) << file.name << ", " << save.name << ", then the end";
+    }
+  }
+}
+
+// A change is written as always: by the autosave, and by a save made changed or not before the
+// autosave came round; after that the file is the program's own and every save writes it.
+TEST(AppSettingsFile, AChangeReplacesAFileThatGaveNothing) {
+  Settings changed;
+  changed.cursor = true;
+  {
+    auto f = app_on_file(with_bom);
+    f->app->cursor = true;  // the settings window's check box
+    frame(*f, f->app->last_settings_check + 2s + 1ms);
+    EXPECT_EQ(read_bytes(f->settings_file()), settings_text(changed));
+    std::filesystem::remove(f->settings_file());
+    f->app.reset();
+    EXPECT_EQ(read_bytes(f->settings_file()), settings_text(changed));
+  }
+  {
+    auto f = app_on_file(wrong_kind);
+    f->app->cursor = true;
+    f->app->image = gradient_picture(4, 4);
+    copy_image(*f->app, f->ctx);
+    EXPECT_EQ(read_bytes(f->settings_file()), settings_text(changed));
+    // Changed back before the autosave looked: the file on disk is the program's now, so the end
+    // writes what is live.
+    f->app->cursor = false;
+    f->app.reset();
+    EXPECT_EQ(read_bytes(f->settings_file()), settings_text(Settings{}));
   }
 }
 

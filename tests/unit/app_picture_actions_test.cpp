@@ -210,6 +210,11 @@ TEST(AppSaveImage, CancelAndFailure) {
   f.app->status_text = "before";
   save_image(*f.app);  // the dialog was cancelled
   EXPECT_EQ(f.app->status_text, "before");
+  f.desktop->save_dialog_error = "Sınıf kayıtlı değil";  // the dialog cannot be made
+  save_image(*f.app);
+  EXPECT_EQ(f.app->status_text, "Sınıf kayıtlı değil");
+  EXPECT_TRUE(f.log->writes.empty());
+  f.desktop->save_dialog_error.clear();
   f.desktop->save_choice = "x.png";
   f.desktop->write_error = "Erişim engellendi.";
   save_image(*f.app);

@@ -55,6 +55,76 @@ TEST(AppOwnCaptureFile, PrefixAndExactPngExtension) {
   for (const Case& c : cases) EXPECT_EQ(is_own_capture_file(c.path), c.own) << c.path;
 }
 
+TEST(AppSaveDialogRules, TypesAndTheDefaultNameFollowingThem) {
+  EXPECT_EQ(DEFAULT_SAVE_NAME, "Tilmo-kesp.png");
+  EXPECT_EQ(save_type_extension(SaveType::Png), "png");
+  EXPECT_EQ(save_type_extension(SaveType::Jpeg), "jpg");
+  EXPECT_EQ(save_type_at(1), SaveType::Png);
+  EXPECT_EQ(save_type_at(2), SaveType::Jpeg);
+  EXPECT_EQ(save_type_at(0), SaveType::Png);  // no type told
+  EXPECT_EQ(save_type_at(3), SaveType::Png);
+
+  struct Case {
+    const char* shown;
+    SaveType type;
+    std::optional<std::filesystem::path> next;
+  };
+  const Case cases[] = {
+      {"Tilmo-kesp.png", SaveType::Jpeg, "Tilmo-kesp.jpg"},
+      {"Tilmo-kesp.jpg", SaveType::Png, "Tilmo-kesp.png"},
+      {"Tilmo-kesp.png", SaveType::Png, "Tilmo-kesp.png"},
+      // A name the user typed stays, also one close to the default.
+      {"Tilmo-kesp", SaveType::Jpeg, std::nullopt},
+      {"tilmo-kesp.png", SaveType::Jpeg, std::nullopt},
+      {"Tilmo-kesp.jpeg", SaveType::Png, std::nullopt},
+      {"resim.png", SaveType::Jpeg, std::nullopt},
+      {"", SaveType::Jpeg, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(default_name_after_type_change(c.shown, c.type), c.next) << c.shown << " to type " << int(c.type);
+}
+
+TEST(AppSaveDialogRules, TheFileAfterTheDialog) {
+  const std::filesystem::path folder = std::filesystem::path("out") / "ads\xC4\xB1z";
+  struct Case {
+    const char* name;
+    const char* chosen;  // the dialog's result, in `folder`
+    std::filesystem::path typed;  // the name field's text
+    SaveType type;
+    const char* written;  // in `folder`
+  };
+  const Case cases[] = {
+      // No extension typed: the chosen type's, also where the dialog's default did not follow the type.
+      {"no extension, PNG", "resim.png", "resim", SaveType::Png, "resim.png"},
+      {"no extension, JPEG", "resim.jpg", "resim", SaveType::Jpeg, "resim.jpg"},
+      {"no extension, JPEG, dialog added png", "resim.png", "resim", SaveType::Jpeg, "resim.jpg"},
+      {"no extension, dialog added none", "resim", "resim", SaveType::Jpeg, "resim.jpg"},
+      {"ends in a dot", "resim..jpg", "resim.", SaveType::Jpeg, "resim."},
+      // A typed extension is kept, whatever the type, also where the dialog added the type's behind it.
+      {"own extension kept", "a.JPEG", "a.JPEG", SaveType::Png, "a.JPEG"},
+      {"own extension, dialog added jpg", "a.bmp.jpg", "a.bmp", SaveType::Jpeg, "a.bmp"},
+      {"own extension, dialog added png", "a.png.png", "a.png", SaveType::Png, "a.png"},
+      {"other type's extension kept", "a.png.jpg", "a.png", SaveType::Jpeg, "a.png"},
+      {"default name", "Tilmo-kesp.jpg", "Tilmo-kesp.jpg", SaveType::Jpeg, "Tilmo-kesp.jpg"},
+      // A name with a folder in it: the file name counts.
+      {"typed with a folder", "b.png", std::filesystem::path("sub") / "b", SaveType::Png, "b.png"},
+      // A name the dialog made otherwise (a file picked in its list) is the dialog's.
+      {"picked in the list", "eski.png", "yeni", SaveType::Jpeg, "eski.png"},
+      {"nothing typed told", "x.png", "", SaveType::Jpeg, "x.png"},
+  };
+  const auto nothing_there = [](const std::filesystem::path&) { return false; };
+  for (const Case& c : cases)
+    EXPECT_EQ(final_save_path(folder / c.chosen, c.typed, c.type, nothing_there), folder / c.written) << c.name;
+
+  // A file of the kept name that exists was not what the dialog asked about replacing: its own name is
+  // written instead, so nothing is replaced unasked.
+  const auto a_bmp_there = [&](const std::filesystem::path& p) { return p == folder / "a.bmp"; };
+  EXPECT_EQ(final_save_path(folder / "a.bmp.jpg", "a.bmp", SaveType::Jpeg, a_bmp_there), folder / "a.bmp.jpg");
+  EXPECT_EQ(final_save_path(folder / "a.bmp", "a.bmp", SaveType::Jpeg, a_bmp_there), folder / "a.bmp");
+  const auto jpg_there = [&](const std::filesystem::path& p) { return p == folder / "resim.jpg"; };
+  EXPECT_EQ(final_save_path(folder / "resim.png", "resim", SaveType::Jpeg, jpg_there), folder / "resim.png");
+}
+
 TEST(AppSaveFormat, JpegOnlyForJpgAndJpegInAnyCase) {
   struct Case {
     const char* path;

@@ -88,6 +88,7 @@ class FakeDesktop : public EditorDesktop {
   CaptureResult capture_result = std::unexpected(std::string("no capture in this test"));
   std::function<CaptureResult(bool)> capturer;  // set: the capture thread runs this instead
   std::optional<std::filesystem::path> save_choice, open_choice;
+  std::string save_dialog_error;  // non-empty: the save dialog cannot be shown, with this text
   std::string write_error;
   std::vector<std::pair<std::filesystem::path, std::vector<std::uint8_t>>> files;  // what open_file finds
 
@@ -148,7 +149,10 @@ class FakeDesktop : public EditorDesktop {
     if (capturer) return capturer;
     return [result = capture_result](bool) { return result; };
   }
-  std::optional<std::filesystem::path> save_file_dialog() override { return save_choice; }
+  std::expected<std::optional<std::filesystem::path>, std::string> save_file_dialog() override {
+    if (!save_dialog_error.empty()) return std::unexpected(save_dialog_error);
+    return save_choice;
+  }
   std::optional<std::filesystem::path> open_file_dialog() override { return open_choice; }
   std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) override {
     for (const auto& [name, bytes] : files)

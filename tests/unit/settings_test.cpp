@@ -41,6 +41,7 @@ struct LoadCase {
   const char* name;
   std::string file;
   std::function<void(Settings&)> expect;  // changes from the default record
+  bool rejected = false;                   // the file gives nothing: the defaults, and it is to be kept
 };
 
 void defaults(Settings&) {}
@@ -64,37 +65,37 @@ std::vector<LoadCase> load_cases() {
       {"width_40_clamps_to_16", R"({"schema": 3, "width": 40})", [](Settings& s) { s.width = 16; }},
       {"delay_60_clamps_to_10", R"({"schema": 3, "delay": 60})", [](Settings& s) { s.delay = 10; }},
       {"delay_u32_max_clamps_to_10", R"({"schema": 3, "delay": 4294967295})", [](Settings& s) { s.delay = 10; }},
-      {"delay_past_u32_rejects", R"({"schema": 3, "delay": 4294967296, "wsl": true})", defaults},
-      {"fraction_rejects_all", R"({"schema": 3, "wsl": true, "width": 4.5})", defaults},
-      {"four_point_zero_rejects", R"({"schema": 3, "wsl": true, "width": 4.0})", defaults},
-      {"exponent_rejects", R"({"schema": 3, "wsl": true, "delay": 1e1})", defaults},
-      {"minus_zero_rejects", R"({"schema": 3, "wsl": true, "delay": -0})", defaults},
-      {"negative_rejects", R"({"schema": 3, "wsl": true, "delay": -1})", defaults},
-      {"null_flag_rejects", R"({"schema": 3, "wsl": true, "cursor": null})", defaults},
-      {"number_flag_rejects", R"({"schema": 3, "wsl": true, "hide_after_copy": 1})", defaults},
-      {"string_flag_rejects", R"({"schema": 3, "wsl": "true"})", defaults},
+      {"delay_past_u32_rejects", R"({"schema": 3, "delay": 4294967296, "wsl": true})", defaults, true},
+      {"fraction_rejects_all", R"({"schema": 3, "wsl": true, "width": 4.5})", defaults, true},
+      {"four_point_zero_rejects", R"({"schema": 3, "wsl": true, "width": 4.0})", defaults, true},
+      {"exponent_rejects", R"({"schema": 3, "wsl": true, "delay": 1e1})", defaults, true},
+      {"minus_zero_rejects", R"({"schema": 3, "wsl": true, "delay": -0})", defaults, true},
+      {"negative_rejects", R"({"schema": 3, "wsl": true, "delay": -1})", defaults, true},
+      {"null_flag_rejects", R"({"schema": 3, "wsl": true, "cursor": null})", defaults, true},
+      {"number_flag_rejects", R"({"schema": 3, "wsl": true, "hide_after_copy": 1})", defaults, true},
+      {"string_flag_rejects", R"({"schema": 3, "wsl": "true"})", defaults, true},
       {"capture_key_string", R"({"capture_key": "F8"})", [](Settings& s) { s.capture_key = CaptureKey::F8; }},
       {"capture_key_tagged_object", R"({"capture_key": {"CtrlShift2": null}})",
        [](Settings& s) { s.capture_key = CaptureKey::CtrlShift2; }},
-      {"capture_key_lower_case_rejects", R"({"wsl": true, "capture_key": "f8"})", defaults},
-      {"capture_key_with_space_rejects", R"({"wsl": true, "capture_key": "Print Screen"})", defaults},
-      {"capture_key_object_value_rejects", R"({"wsl": true, "capture_key": {"F8": 1}})", defaults},
+      {"capture_key_lower_case_rejects", R"({"wsl": true, "capture_key": "f8"})", defaults, true},
+      {"capture_key_with_space_rejects", R"({"wsl": true, "capture_key": "Print Screen"})", defaults, true},
+      {"capture_key_object_value_rejects", R"({"wsl": true, "capture_key": {"F8": 1}})", defaults, true},
       {"capture_key_two_members_rejects", R"({"wsl": true, "capture_key": {"F8": null, "PrintScreen": null}})",
-       defaults},
-      {"capture_key_empty_object_rejects", R"({"wsl": true, "capture_key": {}})", defaults},
-      {"capture_key_number_rejects", R"({"wsl": true, "capture_key": 2})", defaults},
-      {"color_three_values_rejects", R"({"wsl": true, "color": [1, 2, 3]})", defaults},
-      {"color_256_rejects", R"({"wsl": true, "color": [1, 2, 3, 256]})", defaults},
-      {"color_five_values_rejects", R"({"wsl": true, "color": [1, 2, 3, 4, 5]})", defaults},
+       defaults, true},
+      {"capture_key_empty_object_rejects", R"({"wsl": true, "capture_key": {}})", defaults, true},
+      {"capture_key_number_rejects", R"({"wsl": true, "capture_key": 2})", defaults, true},
+      {"color_three_values_rejects", R"({"wsl": true, "color": [1, 2, 3]})", defaults, true},
+      {"color_256_rejects", R"({"wsl": true, "color": [1, 2, 3, 256]})", defaults, true},
+      {"color_five_values_rejects", R"({"wsl": true, "color": [1, 2, 3, 4, 5]})", defaults, true},
       {"color_zero_loads", R"({"schema": 3, "color": [0, 0, 0, 0]})", [](Settings& s) { s.color = {0, 0, 0, 0}; }},
-      {"bom_gives_defaults", "\xEF\xBB\xBF{\"schema\": 3, \"wsl\": true}", defaults},
+      {"bom_gives_defaults", "\xEF\xBB\xBF{\"schema\": 3, \"wsl\": true}", defaults, true},
       {"trailing_whitespace_loads", "{\"schema\": 3, \"wsl\": true}\n\n \t\r\n", [](Settings& s) { s.wsl = true; }},
-      {"trailing_text_gives_defaults", "{\"schema\": 3, \"wsl\": true} x", defaults},
-      {"two_values_give_defaults", "{\"schema\": 3, \"wsl\": true} {}", defaults},
-      {"comment_gives_defaults", "{\"schema\": 3, /* c */ \"wsl\": true}", defaults},
-      {"trailing_comma_gives_defaults", "{\"schema\": 3, \"wsl\": true,}", defaults},
+      {"trailing_text_gives_defaults", "{\"schema\": 3, \"wsl\": true} x", defaults, true},
+      {"two_values_give_defaults", "{\"schema\": 3, \"wsl\": true} {}", defaults, true},
+      {"comment_gives_defaults", "{\"schema\": 3, /* c */ \"wsl\": true}", defaults, true},
+      {"trailing_comma_gives_defaults", "{\"schema\": 3, \"wsl\": true,}", defaults, true},
       {"duplicate_key_later_wins", R"({"schema": 3, "delay": 2, "delay": 5})", [](Settings& s) { s.delay = 5; }},
-      {"duplicate_key_later_invalid_rejects", R"({"schema": 3, "wsl": true, "delay": 2, "delay": null})", defaults},
+      {"duplicate_key_later_invalid_rejects", R"({"schema": 3, "wsl": true, "delay": 2, "delay": null})", defaults, true},
       {"duplicate_key_earlier_invalid_forgotten", R"({"schema": 3, "delay": null, "delay": 5})",
        [](Settings& s) { s.delay = 5; }},
       {"array_form", R"([3, "F8"])", [](Settings& s) { s.capture_key = CaptureKey::F8; }},
@@ -106,34 +107,34 @@ std::vector<LoadCase> load_cases() {
          s.color = {1, 2, 3, 4}; s.width = 9; s.close_to_tray = false; s.auto_update_check = false;
        }},
       {"array_form_twelve_rejects", R"([3, "F8", true, 0, false, false, false, [1,2,3,4], 4, true, true, 1])",
-       defaults},
-      {"array_form_bad_element_rejects", R"([3, "F9"])", defaults},
-      {"top_level_null", "null", defaults},
-      {"top_level_number", "3", defaults},
-      {"top_level_string", "\"schema\"", defaults},
-      {"empty_file", "", defaults},
-      {"invalid_utf8_in_string", "{\"schema\": 3, \"wsl\": true, \"x\": \"\xC3\x28\"}", defaults},
+       defaults, true},
+      {"array_form_bad_element_rejects", R"([3, "F9"])", defaults, true},
+      {"top_level_null", "null", defaults, true},
+      {"top_level_number", "3", defaults, true},
+      {"top_level_string", "\"schema\"", defaults, true},
+      {"empty_file", "", defaults, true},
+      {"invalid_utf8_in_string", "{\"schema\": 3, \"wsl\": true, \"x\": \"\xC3\x28\"}", defaults, true},
       {"nesting_128_accepted", "{\"schema\": 3, \"wsl\": true, \"x\": " + std::string(127, '[') +
                                    std::string(127, ']') + "}",
        [](Settings& s) { s.wsl = true; }},
       {"nesting_129_rejected", "{\"schema\": 3, \"wsl\": true, \"x\": " + std::string(128, '[') +
                                    std::string(128, ']') + "}",
-       defaults},
-      {"nul_after_the_value_gives_defaults", std::string("{\"schema\": 3, \"wsl\": true}") + '\0', defaults},
-      {"nul_then_text_gives_defaults", std::string("{\"schema\": 3, \"wsl\": true}") + '\0' + "{\"x\": 1}", defaults},
+       defaults, true},
+      {"nul_after_the_value_gives_defaults", std::string("{\"schema\": 3, \"wsl\": true}") + '\0', defaults, true},
+      {"nul_then_text_gives_defaults", std::string("{\"schema\": 3, \"wsl\": true}") + '\0' + "{\"x\": 1}", defaults, true},
       // A number beyond the double range is valid JSON: skipped, it decides nothing; read, its type does.
       {"huge_number_in_other_member_loads", R"({"schema": 3, "wsl": true, "x": 1e400, "y": [-1E+999, {"z": 2e308}]})",
        [](Settings& s) { s.wsl = true; }},
       {"huge_integer_in_other_member_loads", "{\"schema\": 3, \"wsl\": true, \"x\": -" + std::string(400, '9') + "}",
        [](Settings& s) { s.wsl = true; }},
       {"tiny_number_in_other_member_loads", R"({"schema": 3, "wsl": true, "x": 1e-400})", [](Settings& s) { s.wsl = true; }},
-      {"huge_number_in_width_rejects", R"({"schema": 3, "wsl": true, "width": 1e400})", defaults},
+      {"huge_number_in_width_rejects", R"({"schema": 3, "wsl": true, "width": 1e400})", defaults, true},
       {"huge_integer_in_delay_rejects", "{\"schema\": 3, \"wsl\": true, \"delay\": " + std::string(400, '9') + "}",
-       defaults},
-      {"huge_number_in_color_rejects", R"({"schema": 3, "wsl": true, "color": [1, 2, 3, 1e400]})", defaults},
-      {"huge_number_as_flag_rejects", R"({"schema": 3, "wsl": 1e400})", defaults},
-      {"huge_schema_is_legacy_and_rejects", R"({"schema": 1e400, "terminal": true, "wsl": true})", defaults},
-      {"malformed_huge_number_still_rejects", R"({"schema": 3, "wsl": true, "x": 01e400})", defaults},
+       defaults, true},
+      {"huge_number_in_color_rejects", R"({"schema": 3, "wsl": true, "color": [1, 2, 3, 1e400]})", defaults, true},
+      {"huge_number_as_flag_rejects", R"({"schema": 3, "wsl": 1e400})", defaults, true},
+      {"huge_schema_is_legacy_and_rejects", R"({"schema": 1e400, "terminal": true, "wsl": true})", defaults, true},
+      {"malformed_huge_number_still_rejects", R"({"schema": 3, "wsl": true, "x": 01e400})", defaults, true},
       {"huge_number_inside_a_string_is_text", R"({"schema": 3, "wsl": true, "x": "1e400 \" 1e400"})",
        [](Settings& s) { s.wsl = true; }},
       {"brackets_inside_strings_do_not_nest",
@@ -148,11 +149,15 @@ TEST_P(LoadSettings, GivesTheExpectedRecord) {
   Settings expected;
   GetParam().expect(expected);
   EXPECT_EQ(parse_settings(GetParam().file), expected);
+  EXPECT_EQ(parse_settings_file(GetParam().file).file_rejected, GetParam().rejected);
 
   // The same through the file, which loading leaves exactly as it was.
   TempDir dir;
   write_bytes(dir.path() / "settings.json", GetParam().file);
   EXPECT_EQ(load_settings_from(dir.path()), expected);
+  const LoadedSettings loaded = load_settings_file_from(dir.path());
+  EXPECT_EQ(loaded.settings, expected);
+  EXPECT_EQ(loaded.file_rejected, GetParam().rejected);
   EXPECT_EQ(read_bytes(dir.path() / "settings.json"), GetParam().file);
 }
 
@@ -163,6 +168,7 @@ TEST(LoadSettingsFile, MissingFileGivesDefaultsAndCreatesNothing) {
   TempDir dir;
   const auto folder = dir.path() / "Tilmo Kesp";
   EXPECT_EQ(load_settings_from(folder), Settings{});
+  EXPECT_FALSE(load_settings_file_from(folder).file_rejected);  // nothing there to keep
   EXPECT_FALSE(std::filesystem::exists(folder));
 }
 
@@ -170,6 +176,7 @@ TEST(LoadSettingsFile, FolderInPlaceOfTheFileGivesDefaults) {
   TempDir dir;
   std::filesystem::create_directories(dir.path() / "settings.json");
   EXPECT_EQ(load_settings_from(dir.path()), Settings{});
+  EXPECT_TRUE(load_settings_file_from(dir.path()).file_rejected);
 }
 
 TEST(SaveSettings, DefaultRecordIsTheExact266Bytes) {

@@ -1,8 +1,10 @@
 // The save dialog as the user meets it: the real dialog, driven from a second thread as a user would (the
-// type chosen in its list, the name typed, OK pressed), then the file that the save action wrote.
+// type chosen in its list, the name typed, OK or Cancel pressed), then the file that the save action
+// wrote. Wine's Common Item Dialog adds the type's extension to a typed name that has one ("a.bmp.jpg");
+// the rule that keeps the typed one is checked here through the real dialog and in the unit tests.
 #include <windows.h>
-#include <commdlg.h>
-#include <dlgs.h>
+#include <objbase.h>
+#include <shobjidl.h>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +26,9 @@ namespace {
 class DialogDesktop : public FakeDesktop {
  public:
   using FakeDesktop::FakeDesktop;
-  std::optional<fs::path> save_file_dialog() override { return ::save_file_dialog(nullptr); }
+  std::expected<std::optional<fs::path>, std::string> save_file_dialog() override {
+    return ::save_file_dialog(nullptr);
+  }
   std::expected<void, std::string> write_file(const fs::path& path, std::span<const std::uint8_t> bytes) override {
     return write_picture_file(path, bytes);
   }
@@ -54,35 +58,100 @@ HWND wait_for_dialog(DWORD thread) {
   return nullptr;
 }
 
-// What the user does in the dialog that `thread` shows: picks the type (0 PNG, 1 JPEG) from the list, as
-// a click in the list notifies it, types the name and presses OK. A dialog still open afterwards (an
-// error box, say) is cancelled, so the test never hangs; `problem` then says why.
-void use_the_dialog(DWORD thread, std::wstring name, int type, std::string& problem) {
-  const HWND dialog = wait_for_dialog(thread);
-  if (!dialog) {
-    problem = "no dialog came up";
-    return;
-  }
-  const HWND types = GetDlgItem(dialog, cmb1);
-  HWND name_field = GetDlgItem(dialog, edt1);
-  if (!name_field) name_field = GetDlgItem(dialog, cmb13);
-  if (!types || !name_field) {
-    problem = "the dialog has no type list or name field";
-    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-    return;
-  }
-  SendMessageW(types, CB_SETCURSEL, WPARAM(type), 0);
-  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), LPARAM(types));
-  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELENDOK), LPARAM(types));
-  SetWindowTextW(name_field, name.c_str());
-  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+std::wstring class_of(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, int(std::size(name)));
+  return name;
+}
+
+std::wstring text_of(HWND window) {
+  std::wstring text(std::size_t(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(std::size_t(GetWindowTextW(window, text.data(), int(text.size()))));
+  return text;
+}
+
+// The parts of the dialog a user works with, found by what they are, not by their numbers: the list of
+// types (the combo box that lists "JPEG") and the name field (the visible edit field).
+struct DialogParts {
+  HWND dialog = nullptr;
+  HWND types = nullptr;
+  HWND name = nullptr;
+};
+
+DialogParts parts_of(HWND dialog) {
+  DialogParts parts{dialog};
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM out) -> BOOL {
+        auto& p = *reinterpret_cast<DialogParts*>(out);
+        const std::wstring name = class_of(child);
+        if (!IsWindowVisible(child)) return TRUE;
+        if (!p.types && name == L"ComboBox" && SendMessageW(child, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(L"JPEG")) >= 0)
+          p.types = child;
+        else if (!p.name && name == L"Edit")
+          p.name = child;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&parts));
+  return parts;
+}
+
+// Picks the type (0 PNG, 1 JPEG) from the list, as a click in the list notifies it.
+void choose_type(const DialogParts& parts, int type) {
+  SendMessageW(parts.types, CB_SETCURSEL, WPARAM(type), 0);
+  const WPARAM id = WPARAM(GetDlgCtrlID(parts.types));
+  SendMessageW(GetParent(parts.types), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), LPARAM(parts.types));
+  SendMessageW(GetParent(parts.types), WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), LPARAM(parts.types));
+}
+
+// Presses the button and waits for the dialog to go; a dialog still open afterwards (an error box, say)
+// is cancelled, so the test never hangs, and `problem` says why.
+void press_and_wait(DWORD thread, HWND dialog, int button, std::string& problem) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(dialog, button)));
   for (int i = 0; i < 250 && IsWindow(dialog); ++i) Sleep(20);
   if (!IsWindow(dialog)) return;
-  problem = "the dialog stayed open after OK";
+  problem = "the dialog stayed open after the button";
   while (HWND open = visible_dialog_of(thread)) {
     PostMessageW(open, WM_COMMAND, IDCANCEL, 0);
     Sleep(100);
   }
+}
+
+// What a user does in the dialog that `thread` shows, step by step; `problem` tells what went wrong.
+struct User {
+  DWORD thread;
+  std::string problem;
+  DialogParts parts;
+
+  bool find_dialog() {
+    const HWND dialog = wait_for_dialog(thread);
+    if (!dialog) {
+      problem = "no dialog came up";
+      return false;
+    }
+    parts = parts_of(dialog);
+    if (!parts.types || !parts.name) {
+      problem = "the dialog has no type list or name field";
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      return false;
+    }
+    return true;
+  }
+  void type_name(const std::wstring& name) { SetWindowTextW(parts.name, name.c_str()); }
+  std::wstring shown_name() const { return text_of(parts.name); }
+  void ok() { press_and_wait(thread, parts.dialog, IDOK, problem); }
+  void cancel() { press_and_wait(thread, parts.dialog, IDCANCEL, problem); }
+};
+
+// Picks the type, types the name and presses OK.
+void use_the_dialog(DWORD thread, std::wstring name, int type, std::string& problem) {
+  User user{thread};
+  if (user.find_dialog()) {
+    choose_type(user.parts, type);
+    user.type_name(name);
+    user.ok();
+  }
+  problem = user.problem;
 }
 
 std::vector<fs::path> names_in(const fs::path& folder) {
@@ -90,6 +159,26 @@ std::vector<fs::path> names_in(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
   return names;
 }
+
+const std::string png_signature("\x89PNG\r\n\x1A\n", 8);
+const std::string jpeg_signature("\xFF\xD8\xFF", 3);
+
+// An editor app on the real dialog, in a settings folder of its own, with a folder "out" to save into.
+struct DialogApp {
+  TempDir temp;
+  ScopedEnv local{"LOCALAPPDATA", test_path_text(temp.path())};
+  ScopedEnv windir{"WINDIR", test_path_text(temp.path() / "nowindows")};
+  ScopedArgs arguments{{"TilmoKesp.exe", "--editor-worker"}};
+  fs::path folder = temp.path() / "out";
+  std::shared_ptr<GuiContext> ctx = std::make_shared<GuiContext>();
+  std::unique_ptr<EditorApp> app;
+
+  DialogApp() {
+    fs::create_directories(folder);
+    app = std::make_unique<EditorApp>(ctx, std::make_unique<DialogDesktop>(std::make_shared<DesktopLog>()));
+    app->image = gradient_picture(9, 7);
+  }
+};
 
 TEST(AppSaveDialog, ATypedNameGetsTheChosenTypesExtensionUnlessItHasOne) {
   struct Case {
@@ -107,71 +196,155 @@ TEST(AppSaveDialog, ATypedNameGetsTheChosenTypesExtensionUnlessItHasOne) {
   };
   for (const Case& c : cases) {
     const std::string label = test_path_text(fs::path(c.typed)) + (c.type ? " as JPEG" : " as PNG");
-    TempDir temp;
-    ScopedEnv local("LOCALAPPDATA", test_path_text(temp.path()));
-    ScopedEnv windir("WINDIR", test_path_text(temp.path() / "nowindows"));
-    ScopedArgs arguments({"TilmoKesp.exe", "--editor-worker"});
-    const fs::path folder = temp.path() / "out";
-    fs::create_directories(folder);
-    auto ctx = std::make_shared<GuiContext>();
-    EditorApp app(ctx, std::make_unique<DialogDesktop>(std::make_shared<DesktopLog>()));
-    app.image = gradient_picture(9, 7);
-
+    DialogApp d;
     std::string problem;
-    std::thread user(use_the_dialog, GetCurrentThreadId(), (folder / c.typed).wstring(), c.type, std::ref(problem));
-    save_image(app);
+    std::thread user(use_the_dialog, GetCurrentThreadId(), (d.folder / c.typed).wstring(), c.type, std::ref(problem));
+    save_image(*d.app);
     user.join();
     ASSERT_EQ(problem, "") << label;
 
-    const fs::path written = folder / c.written;
-    EXPECT_EQ(names_in(folder), std::vector<fs::path>{c.written}) << label;
-    EXPECT_EQ(app.status_text, "Kaydedildi: " + test_path_text(written)) << label;
-    const std::string bytes = read_bytes(written);
-    const std::string signature = c.jpeg ? std::string("\xFF\xD8\xFF", 3) : std::string("\x89PNG\r\n\x1A\n", 8);
-    EXPECT_EQ(bytes.substr(0, signature.size()), signature) << label;
+    const fs::path written = d.folder / c.written;
+    EXPECT_EQ(names_in(d.folder), std::vector<fs::path>{c.written}) << label;
+    EXPECT_EQ(d.app->status_text, "Kaydedildi: " + test_path_text(written)) << label;
+    const std::string signature = c.jpeg ? jpeg_signature : png_signature;
+    EXPECT_EQ(read_bytes(written).substr(0, signature.size()), signature) << label;
   }
 }
 
-// Wine's dialog appends the chosen type's extension whenever a default one is set, so the dialog test
-// above cannot tell whether the hook keeps the default on the chosen type as Windows needs it. Here the
-// hook meets a stand-in dialog that records each CDM_SETDEFEXT.
-std::vector<std::wstring> default_extensions_set;
-
-LRESULT CALLBACK stand_in_dialog(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == CDM_SETDEFEXT) {
-    default_extensions_set.emplace_back(reinterpret_cast<const wchar_t*>(lparam));
-    return 0;
+// The default name follows the type while the user has not typed one: "Tilmo-kesp.jpg" for JPEG, back to
+// "Tilmo-kesp.png" for PNG; a name the user typed stays through a type change and gets the type's
+// extension when saved. (Wine's dialog itself puts the type's extension behind a typed name in the field
+// on a type change, "benim" becoming "benim.jpg"; Windows leaves the field as typed. Either way the
+// user's name is not replaced by the default one.)
+TEST(AppSaveDialog, TheDefaultNameFollowsTheTypeUntilTheUserTypesOne) {
+  const struct {
+    const char* name;
+    bool type_own_name;
+    const wchar_t* written;
+    bool jpeg;
+  } cases[] = {
+      {"default name, JPEG chosen", false, L"Tilmo-kesp.jpg", true},
+      {"own name, JPEG chosen", true, L"benim", true},
+  };
+  for (const auto& c : cases) {
+    DialogApp d;
+    std::vector<std::wstring> shown;
+    std::string problem;
+    std::thread user([&, thread = GetCurrentThreadId()] {
+      User u{thread};
+      if (u.find_dialog()) {
+        shown.push_back(u.shown_name());
+        choose_type(u.parts, 1);
+        shown.push_back(u.shown_name());
+        choose_type(u.parts, 0);
+        shown.push_back(u.shown_name());
+        if (c.type_own_name) u.type_name(L"benim");
+        choose_type(u.parts, 1);
+        shown.push_back(u.shown_name());
+        // The folder: typed in front of the name the field shows now, as a user types a path.
+        u.type_name((d.folder / u.shown_name()).wstring());
+        u.ok();
+      }
+      problem = u.problem;
+    });
+    save_image(*d.app);
+    user.join();
+    ASSERT_EQ(problem, "") << c.name;
+    ASSERT_EQ(shown.size(), 4u) << c.name;
+    EXPECT_EQ(std::vector<std::wstring>(shown.begin(), shown.begin() + 3),
+              (std::vector<std::wstring>{L"Tilmo-kesp.png", L"Tilmo-kesp.jpg", L"Tilmo-kesp.png"}))
+        << c.name;
+    if (c.type_own_name)
+      EXPECT_TRUE(shown[3] == L"benim" || shown[3] == L"benim.jpg") << c.name << ": " << test_path_text(shown[3]);
+    else
+      EXPECT_EQ(shown[3], L"Tilmo-kesp.jpg") << c.name;
+    const fs::path written = d.folder / (std::wstring(c.written) + (c.type_own_name ? L".jpg" : L""));
+    EXPECT_EQ(names_in(d.folder), std::vector<fs::path>{written.filename()}) << c.name;
+    EXPECT_EQ(read_bytes(written).substr(0, 3), jpeg_signature) << c.name;
   }
-  return DefWindowProcW(window, message, wparam, lparam);
 }
 
-TEST(AppSaveDialog, ATypeChangeMakesThatTypesExtensionTheDefault) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = stand_in_dialog;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"TkStandInFileDialog";
-  ASSERT_TRUE(RegisterClassW(&wc));
-  const HWND dialog = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                      wc.hInstance, nullptr);
-  const HWND hook = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 1, 1, dialog, nullptr, wc.hInstance, nullptr);
-  ASSERT_NE(hook, nullptr);
+TEST(AppSaveDialog, ACancelChangesNothing) {
+  DialogApp d;
+  d.app->status_text = "before";
+  std::string problem;
+  std::thread user([&, thread = GetCurrentThreadId()] {
+    User u{thread};
+    if (u.find_dialog()) {
+      u.type_name((d.folder / L"vazge\u00e7").wstring());
+      u.cancel();
+    }
+    problem = u.problem;
+  });
+  save_image(*d.app);
+  user.join();
+  ASSERT_EQ(problem, "");
+  EXPECT_EQ(d.app->status_text, "before");
+  EXPECT_TRUE(names_in(d.folder).empty());
+}
 
-  default_extensions_set.clear();
-  OPENFILENAMEW ofn{};
-  OFNOTIFYW note{};
-  note.hdr.hwndFrom = dialog;
-  note.hdr.code = CDN_TYPECHANGE;
-  note.lpOFN = &ofn;
-  for (DWORD type : {2u, 1u, 2u}) {
-    ofn.nFilterIndex = type;
-    save_dialog_hook(hook, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
-  }
-  note.hdr.code = CDN_SELCHANGE;  // other notifications leave the default alone
-  save_dialog_hook(hook, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
-  EXPECT_EQ(default_extensions_set, (std::vector<std::wstring>{L"jpg", L"png", L"jpg"}));
+// COM is apartment-threaded on the calling thread while the dialog is made, and gone again after: the
+// thread can take the other model afterwards. Each check runs on a thread of its own, which has no COM
+// before the call.
+bool thread_can_take_multithreaded_com() {
+  const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  if (SUCCEEDED(result)) CoUninitialize();
+  return result == S_OK;
+}
 
-  DestroyWindow(dialog);
-  UnregisterClassW(wc.lpszClassName, wc.hInstance);
+bool single_threaded_apartment() {
+  APTTYPE apartment = APTTYPE_MTA;
+  APTTYPEQUALIFIER qualifier{};
+  if (FAILED(CoGetApartmentType(&apartment, &qualifier))) return false;
+  return apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA;
+}
+
+TEST(AppSaveDialog, ADialogThatCannotBeMadeGivesTheSystemsText) {
+  std::thread caller([] {
+    bool sta = false;
+    const auto shown = save_file_dialog(nullptr, [&](IFileSaveDialog** dialog) {
+      sta = single_threaded_apartment();
+      *dialog = nullptr;
+      return REGDB_E_CLASSNOTREG;
+    });
+    EXPECT_TRUE(sta);
+    ASSERT_FALSE(shown);
+    EXPECT_FALSE(shown.error().empty());
+    EXPECT_TRUE(thread_can_take_multithreaded_com());
+
+    // A maker that claims success and gives nothing is a failure too, not a crash.
+    const auto nothing = save_file_dialog(nullptr, [](IFileSaveDialog** dialog) {
+      *dialog = nullptr;
+      return S_OK;
+    });
+    EXPECT_FALSE(nothing);
+    EXPECT_TRUE(thread_can_take_multithreaded_com());
+  });
+  caller.join();
+}
+
+TEST(AppSaveDialog, TheSystemsDialogIsTheCommonItemDialog) {
+  std::string problem;
+  std::thread caller([&] {
+    bool sta = false;
+    std::thread user([&, thread = GetCurrentThreadId()] {
+      User u{thread};
+      if (u.find_dialog()) u.cancel();
+      problem = u.problem;
+    });
+    const auto shown = save_file_dialog(nullptr, [&](IFileSaveDialog** dialog) {
+      sta = single_threaded_apartment();
+      return make_system_save_dialog(dialog);
+    });
+    user.join();
+    EXPECT_TRUE(sta);
+    ASSERT_TRUE(shown) << shown.error();
+    EXPECT_FALSE(*shown);  // cancelled
+    // Not asked whether COM is gone again here: Wine's dialog initialises COM on the thread itself and
+    // leaves it so; the failing maker above shows that this side's own initialisation is undone.
+  });
+  caller.join();
+  EXPECT_EQ(problem, "");
 }
 
 }  // namespace
