@@ -13,7 +13,6 @@
 #include "native/geometry_win.hpp"
 #include "service/logo_win.hpp"
 #include "settings/settings.hpp"
-#include "ui/theme.hpp"
 #include "host/native_window_win.hpp"
 #include "ui/theme.hpp"
 
