@@ -1,6 +1,7 @@
 #include "ui/editor_canvas_win.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <imgui.h>
@@ -38,15 +39,19 @@ void editor_canvas(EditorApp& app, GuiHost& host) {
   if (!app.image) return;
   check(app.image_texture != nullptr, "editor picture without its texture");
   const ImVec2 avail = ImGui::GetContentRegionAvail();
-  const float s = fit_scale(avail.x, avail.y, app.image->width, app.image->height, app.zoom);
-  const ImVec2 m = ImGui::GetCursorScreenPos();
+  const float ppp = host.pixels_per_point();
+  const float s = fit_scale(avail.x, avail.y, app.image->width, app.image->height, app.zoom, ppp);
+  // On a whole screen pixel: a picture shown one pixel per pixel between two of them would be blurred.
+  const ImVec2 cursor = ImGui::GetCursorScreenPos();
+  const ImVec2 m{std::round(cursor.x * ppp) / ppp, std::round(cursor.y * ppp) / ppp};
+  ImGui::SetCursorScreenPos(m);
   const ImVec2 size{float(app.image->width) * s, float(app.image->height) * s};
   ImGui::ItemSize(size);
   const DragResponse response = interact("editor-canvas", {m.x, m.y, m.x + size.x, m.y + size.y});
   const std::optional<RectF> crop = canvas_input(app, host.shared_context(), response, {m.x, m.y}, s);
 
   // A crop in this frame already shows at its own size.
-  const float shown_s = fit_scale(avail.x, avail.y, app.image->width, app.image->height, app.zoom);
+  const float shown_s = fit_scale(avail.x, avail.y, app.image->width, app.image->height, app.zoom, ppp);
   const ImVec2 end{m.x + float(app.image->width) * shown_s, m.y + float(app.image->height) * shown_s};
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw_picture(draw, *app.image_texture, m, end);
