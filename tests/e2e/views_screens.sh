@@ -132,14 +132,15 @@ expect_eq "$(/usr/bin/convert "$views_shots/views-editor-144.png" -format "%[hex
 close_worker "144 editor"
 
 # The settings window scrolled to its end: the download link and the footer's two links all on screen.
-# Then the newest saved picture (64 x 48) opened from it shows as 64 x 48 screen pixels, not enlarged.
+# Then the newest saved picture (64 x 48, the Cyrillic one, #46D2A0) opened from it shows as 64 x 48 screen
+# pixels, not enlarged.
 start_worker --initial open
 within_screen "144 settings"
 VIEWS_CLIENT=${cw}x${ch} views_oracle
 click_control gear
 scroll_settings 30
 shot settings-144-bottom
-expect_eq "$(pixels lines "$views_shots/views-settings-144-bottom.png" $LINK 160 0 800 $ch)" 3 \
+expect_eq "$(pixels lines "$views_shots/views-settings-144-bottom.png" $LINK 200 0 800 $ch)" 3 \
   "144 settings: download link and footer links in reach"
 click_control saved_header
 scroll_settings 30
@@ -147,8 +148,8 @@ click_control saved_newest
 shot editor-saved-144
 canvas=$(oracle_at canvas)
 # Drawn from a whole pixel at one pixel per pixel it is 64 x 48 of its colour; blown up 1.5 times, 96 x 72.
-blue=$(pixels count "$views_shots/views-editor-saved-144.png" 5AAAFF $((${canvas% *} - 4)) $((${canvas#* } - 4)) \
+green=$(pixels count "$views_shots/views-editor-saved-144.png" 46D2A0 $((${canvas% *} - 4)) $((${canvas#* } - 4)) \
   $((${canvas% *} + 200)) $((${canvas#* } + 150)))
-[ "$blue" -ge 3072 ] && [ "$blue" -le 3200 ] || fail "144: the saved 64 x 48 picture covers $blue screen pixels, not 3072"
+[ "$green" -ge 3072 ] && [ "$green" -le 3200 ] || fail "144: the saved 64 x 48 picture covers $green screen pixels, not 3072"
 close_worker "144 settings"
 finish

@@ -52,7 +52,7 @@ views_dpi() {
 views_oracle() {
   rm -f "$TK_TEST_TMP/oracle.txt"
   (cd "$TK_TEST_TMP" && TK_VIEWS_ORACLE=$TK_TEST_TMP/oracle.txt TK_VIEWS_ORACLE_PICTURE=${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H} \
-    ${VIEWS_CLIENT:+TK_VIEWS_ORACLE_WINDOW=$VIEWS_CLIENT} \
+    TK_VIEWS_ORACLE_WINDOW=${VIEWS_CLIENT:-} \
     TK_VIEWS_ORACLE_SETTINGS=$settings "$TK_WINE_RUN" "$TK_WIN_TESTS" --gtest_filter='ViewsOracle.*' \
     >"$TK_TEST_TMP/oracle.log" 2>&1) || { cat "$TK_TEST_TMP/oracle.log" >&2; fail "layout oracle"; }
 }

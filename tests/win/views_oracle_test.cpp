@@ -45,7 +45,7 @@ TEST(ViewsOracle, WritesWhereTheWorkersControlsAre) {
   const UINT dpi = GetDpiForSystem();
   const float scale = float(dpi) / 96.0f;
   float client_w = 1180.0f * scale, client_h = 800.0f * scale;
-  if (const char* size = std::getenv("TK_VIEWS_ORACLE_WINDOW")) std::sscanf(size, "%fx%f", &client_w, &client_h);
+  if (const char* size = std::getenv("TK_VIEWS_ORACLE_WINDOW"); size && *size) std::sscanf(size, "%fx%f", &client_w, &client_h);
   Oracle oracle(path, scale);
   oracle.put_value("system_dpi", float(dpi));
   // Copied now: the rig changes the environment, which may move its strings.
