@@ -1,7 +1,6 @@
 #include "ui/editor_canvas_win.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include <imgui.h>
@@ -41,10 +40,7 @@ void editor_canvas(EditorApp& app, GuiHost& host) {
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const float ppp = host.pixels_per_point();
   const float s = fit_scale(avail.x, avail.y, app.image->width, app.image->height, app.zoom, ppp);
-  // On a whole screen pixel: a picture shown one pixel per pixel between two of them would be blurred.
-  const ImVec2 cursor = ImGui::GetCursorScreenPos();
-  const ImVec2 m{std::round(cursor.x * ppp) / ppp, std::round(cursor.y * ppp) / ppp};
-  ImGui::SetCursorScreenPos(m);
+  const ImVec2 m = ImGui::GetCursorScreenPos();
   const ImVec2 size{float(app.image->width) * s, float(app.image->height) * s};
   ImGui::ItemSize(size);
   const DragResponse response = interact("editor-canvas", {m.x, m.y, m.x + size.x, m.y + size.y});
