@@ -131,7 +131,8 @@ expect_eq "$(/usr/bin/convert "$views_shots/views-editor-144.png" -format "%[hex
   0B0D10 "144 editor: the status bar at the window's bottom"
 close_worker "144 editor"
 
-# The settings window scrolled to its end: the download link and the footer's two links all on screen.
+# The settings window scrolled to its end: the download link and the footer's two links all on screen
+# (counted below its title bar, whose blue comes near theirs while the window has the focus).
 # Then the newest saved picture (64 x 48, the Cyrillic one, #46D2A0) opened from it shows as 64 x 48 screen
 # pixels, not enlarged.
 start_worker --initial open
@@ -140,7 +141,7 @@ VIEWS_CLIENT=${cw}x${ch} views_oracle
 click_control gear
 scroll_settings 30
 shot settings-144-bottom
-expect_eq "$(pixels lines "$views_shots/views-settings-144-bottom.png" $LINK 200 0 800 $ch)" 3 \
+expect_eq "$(pixels lines "$views_shots/views-settings-144-bottom.png" $LINK 200 80 800 $ch)" 3 \
   "144 settings: download link and footer links in reach"
 click_control saved_header
 scroll_settings 30
