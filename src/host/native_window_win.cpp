@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "main/stop.hpp"
+#include "native/geometry_win.hpp"
 #include "native/handles_win.hpp"
 #include "native/text_win.hpp"
 #include "host/overloaded.hpp"
@@ -98,6 +99,25 @@ RECT outer_for_client(HWND hwnd, int width, int height) {
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
   return r;
+}
+
+bool decorated(HWND hwnd) { return (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CAPTION) == WS_CAPTION; }
+
+// The frame that the window's style puts around a client area: how far the outer rectangle reaches out
+// on each side.
+RECT frame_of(HWND hwnd) {
+  const RECT r = outer_for_client(hwnd, 0, 0);
+  return RECT{-r.left, -r.top, r.right, r.bottom};
+}
+
+// A decorated window (the home screen and the editor) fits the work area of its monitor: taller or wider
+// than it, its bottom edge or its controls would lie under the taskbar or past the screen. The overlay,
+// a popup, covers the whole virtual screen instead. A maximised window already fits.
+void fit_to_work_area(HWND hwnd) {
+  if (!decorated(hwnd) || IsZoomed(hwnd)) return;
+  const RECT placed = placed_rect(hwnd);
+  const RECT fitted = fit_rect_into(placed, work_area_of(hwnd));
+  if (!EqualRect(&placed, &fitted)) set_placed_rect(hwnd, fitted);
 }
 
 void queue_button(WindowState& s, PointerButton b, bool pressed, LPARAM lp) {
@@ -220,8 +240,12 @@ LRESULT handle_message(WindowState& s, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
       if (s.min_inner) {
         const PixelSize min = client_pixels(*s.min_inner, s.ppp);
         const RECT r = outer_for_client(hwnd, min.width, min.height);
+        // A minimum larger than the work area (900 x 640 points at 200 % on a 1080-line screen) would
+        // hold the window past the screen's edge: there it is the work area.
+        const RECT area = work_area_of(hwnd);
         auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-        info->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+        info->ptMinTrackSize = {std::min(r.right - r.left, std::max(area.right - area.left, LONG{1})),
+                                std::min(r.bottom - r.top, std::max(area.bottom - area.top, LONG{1}))};
       }
       return 0;
     case WM_DPICHANGED: {
@@ -479,20 +503,25 @@ class Session {
   // Applies the frame's viewport commands in order; true when a CancelClose was among them.
   bool apply_commands(const std::vector<ViewportCommand>& commands) {
     bool cancelled = false;
-    // Placing a minimised window moves only its icon, and its restore brings back the old rectangle.
-    const auto restore_to_place = [&] { if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE); };
+    bool placed = false;
+    // A minimised window is placed where it is restored to and stays minimised (and hidden, during a
+    // capture) until it is shown: it never shows its old rectangle on the way.
     for (const ViewportCommand& command : commands) {
       std::visit(Overloaded{
                      [&](const viewport::Visible& v) {
-                       ShowWindow(hwnd_, v.visible ? SW_SHOW : SW_HIDE);
+                       if (v.visible && IsIconic(hwnd_)) restore_in_place(hwnd_, false);
+                       else ShowWindow(hwnd_, v.visible ? SW_SHOW : SW_HIDE);
                        visibility_commanded_ = true;
                      },
                      [&](const viewport::Focus&) {
-                       if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+                       restore_in_place(hwnd_, true);
                        SetForegroundWindow(hwnd_);
                        SetFocus(hwnd_);
                      },
-                     [&](const viewport::Decorations& d) { set_decorations(d.decorated); },
+                     [&](const viewport::Decorations& d) {
+                       set_decorations(d.decorated);
+                       placed = true;
+                     },
                      [&](const viewport::AlwaysOnTop& t) {
                        SetWindowPos(hwnd_, t.on_top ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -500,18 +529,21 @@ class Session {
                      [&](const viewport::OuterPosition& p) {
                        const float ppp = host_.pixels_per_point();
                        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-                       restore_to_place();
-                       SetWindowPos(hwnd_, nullptr, static_cast<int>(std::lround(p.x * ppp)),
-                                    static_cast<int>(std::lround(p.y * ppp)), 0, 0,
-                                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                       RECT r = placed_rect(hwnd_);
+                       OffsetRect(&r, static_cast<int>(std::lround(p.x * ppp)) - r.left,
+                                  static_cast<int>(std::lround(p.y * ppp)) - r.top);
+                       set_placed_rect(hwnd_, r);
+                       placed = true;
                      },
                      [&](const viewport::InnerSize& s) {
                        if (!std::isfinite(s.width) || !std::isfinite(s.height)) return;
-                       restore_to_place();
                        const PixelSize px = client_pixels({s.width, s.height}, host_.pixels_per_point());
-                       const RECT r = outer_for_client(hwnd_, px.width, px.height);
-                       SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                       const RECT outer = outer_for_client(hwnd_, px.width, px.height);
+                       RECT r = placed_rect(hwnd_);
+                       r.right = r.left + (outer.right - outer.left);
+                       r.bottom = r.top + (outer.bottom - outer.top);
+                       set_placed_rect(hwnd_, r);
+                       placed = true;
                      },
                      [&](const viewport::Close&) {
                        state_.close_pending = true;
@@ -530,20 +562,31 @@ class Session {
                  },
                  command);
     }
+    // Once the frame's commands have all been applied: the editor layout's size and then its position.
+    if (placed) fit_to_work_area(hwnd_);
     return cancelled;
   }
 
   // Swaps caption and frame on or off; the client area keeps its place and size on the screen.
+  // A minimised window's client area is the one of the rectangle it is restored to.
   void set_decorations(bool decorated) {
-    RECT client{};
-    GetClientRect(hwnd_, &client);
-    POINT origin{0, 0};
-    ClientToScreen(hwnd_, &origin);
-    const LONG_PTR visible = GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE;
-    SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(window_style(decorated)) | visible);
-    RECT outer = outer_for_client(hwnd_, client.right, client.bottom);
-    SetWindowPos(hwnd_, nullptr, origin.x + outer.left, origin.y + outer.top, outer.right - outer.left,
-                 outer.bottom - outer.top, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client = placed_rect(hwnd_);
+    const RECT old_frame = frame_of(hwnd_);
+    client = {client.left + old_frame.left, client.top + old_frame.top, client.right - old_frame.right,
+              client.bottom - old_frame.bottom};
+    const LONG_PTR kept = GetWindowLongPtrW(hwnd_, GWL_STYLE) & (WS_VISIBLE | WS_MINIMIZE);
+    SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(window_style(decorated)) | kept);
+    const RECT frame = frame_of(hwnd_);
+    const RECT outer{client.left - frame.left, client.top - frame.top, client.right + frame.right,
+                     client.bottom + frame.bottom};
+    if (IsIconic(hwnd_)) {
+      SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      set_placed_rect(hwnd_, outer);
+      return;
+    }
+    SetWindowPos(hwnd_, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   WindowState& state_;
@@ -626,6 +669,8 @@ std::expected<void, std::string> run_native(const std::string& app_name, const W
       SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
+
+  fit_to_work_area(hwnd);
 
   GlContext gl(hwnd);
   if (!gl.ok()) return std::unexpected(with_reason("OpenGL bağlamı oluşturulamadı", gl.error()));

@@ -2,6 +2,8 @@
 
 #include <dwmapi.h>
 
+#include <algorithm>
+
 #include "native/text_win.hpp"
 
 namespace {
@@ -108,10 +110,96 @@ void cover_virtual_screen() {
   const ScreenRect screen = virtual_screen_rect();
   HWND window = find_main_window();
   if (!window) return;
-  // Placing a minimised window moves only its icon, and a later restore brings back the old rectangle.
-  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  const RECT outer{screen.x, screen.y, screen.x + screen.width, screen.y + screen.height};
+  set_placed_rect(window, outer);
+  restore_in_place(window, true);
   // Flags 0: moved, sized, raised to the top of the topmost band and activated in one call.
   SetWindowPos(window, HWND_TOPMOST, screen.x, screen.y, screen.width, screen.height, 0);
+}
+
+namespace {
+
+// WINDOWPLACEMENT holds a top-level window's rectangles (a tool window's excepted) in workspace
+// coordinates: from the top-left corner of the work area of the monitor they lie on, which a taskbar on
+// the left or at the top moves away from the monitor's.
+POINT workspace_offset(HWND window, const RECT& r) {
+  if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return {0, 0};
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return {0, 0};
+  return {info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top};
+}
+
+RECT offset_rect(RECT r, LONG dx, LONG dy) {
+  OffsetRect(&r, dx, dy);
+  return r;
+}
+
+}  // namespace
+
+RECT placed_rect(HWND window) {
+  RECT r{};
+  if (!IsIconic(window)) {
+    GetWindowRect(window, &r);
+    return r;
+  }
+  WINDOWPLACEMENT p{};
+  p.length = sizeof p;
+  if (!GetWindowPlacement(window, &p)) return r;
+  const POINT o = workspace_offset(window, p.rcNormalPosition);
+  return offset_rect(p.rcNormalPosition, o.x, o.y);
+}
+
+void set_placed_rect(HWND window, const RECT& outer) {
+  if (!IsIconic(window)) {
+    SetWindowPos(window, nullptr, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  WINDOWPLACEMENT p{};
+  p.length = sizeof p;
+  if (!GetWindowPlacement(window, &p)) return;
+  const POINT o = workspace_offset(window, outer);
+  p.rcNormalPosition = offset_rect(outer, -o.x, -o.y);
+  // Placed, it comes back at this rectangle, not maximised over its monitor.
+  p.flags &= ~static_cast<UINT>(WPF_RESTORETOMAXIMIZED);
+  // The show state it has: still minimised, and hidden when it was (hidden for a capture, say).
+  p.showCmd = IsWindowVisible(window) ? SW_SHOWMINNOACTIVE : SW_HIDE;
+  SetWindowPlacement(window, &p);
+}
+
+void restore_in_place(HWND window, bool activate) {
+  if (!IsIconic(window)) return;
+  // The restore animation would fly the old picture out of the taskbar; the window's next frame is what
+  // the user is to see first. (A window of another process refuses the attribute: it animates.)
+  BOOL off = TRUE;
+  const bool disabled =
+      SUCCEEDED(DwmSetWindowAttribute(window, DWMWA_TRANSITIONS_FORCEDISABLED, &off, sizeof off));
+  ShowWindow(window, activate ? SW_RESTORE : SW_SHOWNOACTIVATE);
+  // A window minimised from maximised that still came back maximised (Wine keeps that whatever the
+  // placement says) goes on to the rectangle it was placed at.
+  if (IsZoomed(window)) ShowWindow(window, activate ? SW_RESTORE : SW_SHOWNOACTIVATE);
+  if (disabled) {
+    off = FALSE;
+    DwmSetWindowAttribute(window, DWMWA_TRANSITIONS_FORCEDISABLED, &off, sizeof off);
+  }
+}
+
+RECT work_area_of(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) return info.rcWork;
+  RECT r{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+  return r;
+}
+
+RECT fit_rect_into(const RECT& outer, const RECT& area) {
+  const LONG w = std::min(outer.right - outer.left, area.right - area.left);
+  const LONG h = std::min(outer.bottom - outer.top, area.bottom - area.top);
+  const LONG x = std::clamp(outer.left, area.left, area.right - w);
+  const LONG y = std::clamp(outer.top, area.top, area.bottom - h);
+  return RECT{x, y, x + w, y + h};
 }
 
 void enable_dpi_awareness() { SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2); }

@@ -52,9 +52,27 @@ HWND find_main_window();
 // true: restores the window without waiting for its thread (ShowWindowAsync, SW_RESTORE), so that any
 // thread may call it; false: ShowWindow(SW_HIDE). Nothing when there is no main window.
 void show_main_window(bool show);
-// The main window topmost and exactly over the virtual screen, restored first when it is minimised.
-// Nothing when there is no main window.
+// The main window topmost and exactly over the virtual screen; a minimised one comes out of the
+// minimised state straight into that rectangle (restore_in_place). Nothing when there is no main window.
 void cover_virtual_screen();
+
+// Placement of a window that may be minimised. A minimised window has two rectangles: its icon's, which
+// SetWindowPos moves, and the one it is restored to, which a later restore shows first. These place the
+// second, so nothing of an old rectangle is ever shown. All rectangles are outer ones in screen pixels.
+
+// The window's rectangle; for a minimised window the one it is restored to.
+RECT placed_rect(HWND window);
+// Moves and sizes the window; a minimised one keeps its state (shown or hidden, minimised) and gets
+// `outer` as the rectangle it is restored to, in the normal state even when it was maximised before.
+void set_placed_rect(HWND window, const RECT& outer);
+// A minimised window out of that state into the rectangle it is restored to, without the system's
+// minimise and restore animation (which would play the old picture); shown, and activated when
+// `activate`. Nothing for a window that is not minimised.
+void restore_in_place(HWND window, bool activate);
+// The work area (the monitor less the taskbar and docked bars) of the monitor nearest to the window.
+RECT work_area_of(HWND window);
+// `outer` moved, and shrunk on the sides that do not fit, so that it lies inside `area`.
+RECT fit_rect_into(const RECT& outer, const RECT& area);
 
 // Per-monitor awareness (v2) for the whole process; the process entry's very first call.
 void enable_dpi_awareness();

@@ -38,7 +38,8 @@ void editor_canvas(EditorApp& app, GuiHost& host) {
   if (!app.image) return;
   check(app.image_texture != nullptr, "editor picture without its texture");
   const ImVec2 avail = ImGui::GetContentRegionAvail();
-  const float s = fit_scale(avail.x, avail.y, app.image->width, app.image->height, app.zoom);
+  const float ppp = host.pixels_per_point();
+  const float s = fit_scale(avail.x, avail.y, app.image->width, app.image->height, app.zoom, ppp);
   const ImVec2 m = ImGui::GetCursorScreenPos();
   const ImVec2 size{float(app.image->width) * s, float(app.image->height) * s};
   ImGui::ItemSize(size);
@@ -46,7 +47,7 @@ void editor_canvas(EditorApp& app, GuiHost& host) {
   const std::optional<RectF> crop = canvas_input(app, host.shared_context(), response, {m.x, m.y}, s);
 
   // A crop in this frame already shows at its own size.
-  const float shown_s = fit_scale(avail.x, avail.y, app.image->width, app.image->height, app.zoom);
+  const float shown_s = fit_scale(avail.x, avail.y, app.image->width, app.image->height, app.zoom, ppp);
   const ImVec2 end{m.x + float(app.image->width) * shown_s, m.y + float(app.image->height) * shown_s};
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw_picture(draw, *app.image_texture, m, end);

@@ -1,8 +1,8 @@
 #include "ui/root_view_win.hpp"
 
-#include <chrono>
-
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -79,25 +79,43 @@ void overlay_branch(EditorApp& app, GuiHost& host) {
   }
 }
 
+// The settings window's tallest height (the toolkit's default width) in points.
+constexpr float SETTINGS_WIDTH = 480.0f, SETTINGS_MAX_HEIGHT = 620.0f;
+constexpr const char* SETTINGS_TITLE = "Tilmo Kesp ayarları";
+
 // The height the settings window's scroll area asks for: its contents as they were last drawn, at most
-// what the window's 620 points leave below its title bar.
+// `limit`. Whole points: a window fitted to a fraction more than its own height would scroll too.
 float settings_scroll_height(ImGuiWindow* parent, float limit) {
   char name[256];
   ImFormatString(name, sizeof name, "%s/%s_%08X", parent->Name, "settings-scroll", parent->GetID("settings-scroll"));
   const ImGuiWindow* child = ImGui::FindWindowByName(name);
   const float wanted = child ? child->ContentSize.y + child->WindowPadding.y * 2.0f : 0.0f;
-  return std::clamp(wanted, 1.0f, limit);
+  return std::floor(std::clamp(wanted, 1.0f, std::max(limit, 1.0f)));
 }
 
-void settings_window(EditorApp& app, GuiHost& host) {
+// The settings window inside the main window between its top and the status bar (`room_bottom`), at
+// every scale: at most 620 points tall and never taller than that room, moved back into it when it
+// lies outside (a smaller window, or dragged off), so that its title bar and its last line can be
+// reached. Its scroll area is the one scroll bar.
+void settings_window(EditorApp& app, GuiHost& host, float room_bottom) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const float room = std::max(room_bottom, 1.0f);
+  const float max_height = std::min(SETTINGS_MAX_HEIGHT, room);
+  if (const ImGuiWindow* last = ImGui::FindWindowByName(SETTINGS_TITLE); last && last->WasActive) {
+    const ImVec2 size{last->SizeFull.x, std::min(last->SizeFull.y, max_height)};
+    const ImVec2 at{std::clamp(last->Pos.x, 0.0f, std::max(display.x - size.x, 0.0f)),
+                    std::clamp(last->Pos.y, 0.0f, std::max(room - size.y, 0.0f))};
+    if (at.x != last->Pos.x || at.y != last->Pos.y) ImGui::SetNextWindowPos(at, ImGuiCond_Always);
+  }
   bool open = true;
-  ImGui::SetNextWindowSize({480.0f, 0.0f}, ImGuiCond_Appearing);
-  ImGui::SetNextWindowSizeConstraints({480.0f, 0.0f}, {480.0f, 620.0f});
-  ImGui::Begin("Tilmo Kesp ayarları", &open,
+  ImGui::SetNextWindowSize({SETTINGS_WIDTH, 0.0f}, ImGuiCond_Appearing);
+  ImGui::SetNextWindowSizeConstraints({SETTINGS_WIDTH, 0.0f}, {SETTINGS_WIDTH, max_height});
+  ImGui::Begin(SETTINGS_TITLE, &open,
                ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_AlwaysAutoResize);
+                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar |
+                   ImGuiWindowFlags_NoScrollWithMouse);
   ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const float limit = 620.0f - window->TitleBarHeight() - ImGui::GetStyle().WindowPadding.y * 2.0f;
+  const float limit = max_height - window->TitleBarHeight() - ImGui::GetStyle().WindowPadding.y * 2.0f;
   const float height = settings_scroll_height(window, limit);
   ImGui::BeginChild("settings-scroll", {0.0f, height}, false, ImGuiWindowFlags_AlwaysUseWindowPadding);
   const float content = ImGui::GetCursorPosY() - ImGui::GetCursorStartPos().y;
@@ -117,6 +135,13 @@ void settings_window(EditorApp& app, GuiHost& host) {
   ImGui::End();
   app.settings_open = app.settings_open && open;
 }
+
+// The central panel's own flags: a view that does not fit in it scrolls (the home screen at a large
+// scale, say), with a scroll bar where it does.
+constexpr ImGuiWindowFlags CENTRAL_FLAGS = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
+                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                           ImGuiWindowFlags_NoFocusOnAppearing;
 
 void editor_branch(EditorApp& app, GuiHost& host) {
   const float header = side_panel("brand-header", 0.0f, false, {24.0f, 16.0f}, theme::panel_fill,
@@ -139,7 +164,7 @@ void editor_branch(EditorApp& app, GuiHost& host) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, colour(rgb(0x101318)));
-  ImGui::Begin("central", nullptr, PANEL_FLAGS | (app.image ? ImGuiWindowFlags_HorizontalScrollbar : 0));
+  ImGui::Begin("central", nullptr, CENTRAL_FLAGS | (app.image ? ImGuiWindowFlags_HorizontalScrollbar : 0));
   if (app.image) {
     editor_canvas(app, host);
   } else {
@@ -149,7 +174,7 @@ void editor_branch(EditorApp& app, GuiHost& host) {
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
 
-  if (app.settings_open) settings_window(app, host);
+  if (app.settings_open) settings_window(app, host, display.y - status);
 }
 
 }  // namespace

@@ -30,10 +30,13 @@ std::uint32_t whole_pixels(float v, std::uint32_t cap) {
 
 }  // namespace
 
-float fit_scale(float avail_w, float avail_h, std::uint32_t width, std::uint32_t height, float zoom) {
+float fit_scale(float avail_w, float avail_h, std::uint32_t width, std::uint32_t height, float zoom,
+                float pixels_per_point) {
+  // A scale that cannot be read leaves the cap at one point per pixel.
+  const float cap = std::isfinite(pixels_per_point) && pixels_per_point > 1.0f ? 1.0f / pixels_per_point : 1.0f;
   float s = std::min(side_ratio(avail_w, width), side_ratio(avail_h, height));
   s = std::max(s, CANVAS_MIN_SCALE);
-  s = std::min(s, CANVAS_MAX_SCALE);
+  s = std::min(s, cap);
   return s * zoom;
 }
 

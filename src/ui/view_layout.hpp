@@ -13,15 +13,16 @@
 
 // --- editor canvas ---
 
-// Points kept free around the picture when it is fitted, and the bounds of the fitted scale: a tiny area
-// still shows the picture, and a picture is never enlarged beyond one pixel per point.
+// Points kept free around the picture when it is fitted, and the floor of the fitted scale: a tiny area
+// still shows the picture.
 inline constexpr float CANVAS_MARGIN = 20.0f;
 inline constexpr float CANVAS_MIN_SCALE = 0.02f;
-inline constexpr float CANVAS_MAX_SCALE = 1.0f;
 
 // Points per picture pixel for a width x height picture in an available area of avail_w x avail_h
-// points, times `zoom`.
-float fit_scale(float avail_w, float avail_h, std::uint32_t width, std::uint32_t height, float zoom);
+// points, times `zoom`. The fit never enlarges a picture beyond one screen pixel per picture pixel, so
+// on a scaled display (`pixels_per_point` above 1) its cap is below one point per pixel.
+float fit_scale(float avail_w, float avail_h, std::uint32_t width, std::uint32_t height, float zoom,
+                float pixels_per_point);
 
 // The picture position under `pointer` for a picture shown at `scale` with its top-left corner at
 // `origin`; the fraction stays, and the position is clamped to the last pixel.

@@ -1,6 +1,6 @@
-# Helpers of the editor-view scenarios (sourced after wine_lib.sh): a display and prefix of their own, the
-# worker in its 1180 x 800 window, clicks where the layout oracle (tests/win/views_oracle_test.cpp) found
-# the controls, and screenshots of the window.
+# Helpers of the editor-view scenarios (sourced after wine_lib.sh): a display and prefix of their own (and
+# the prefix's display scaling), the worker in its window (1180 x 800 at 96 DPI), clicks where the layout
+# oracle (tests/win/views_oracle_test.cpp) found the controls, and screenshots of the window.
 
 VIEWS_SCREEN_W=1600
 VIEWS_SCREEN_H=1000
@@ -15,6 +15,10 @@ views_setup() {
   settings=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Tilmo\ Kesp
   rm -rf "$settings"
   mkdir -p "$settings"
+  views_session
+}
+# The Wine session, held up by a keeper until the scenario ends (or views_dpi ends it).
+views_session() {
   local marker=$TK_TEST_TMP/session
   (cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_BUILD/clip_helper.exe" idle-until-removed "Z:${marker//\//\\}") &
   views_keeper=$!
@@ -28,10 +32,27 @@ session_kept() {
   [ -z "${views_keeper:-}" ] || kill -0 "$views_keeper" 2>/dev/null || fail "the session keeper has ended"
 }
 
-# Where the controls are, for the settings folder as it is now.
+# The display scaling of the scenario's own prefix, as a user sets it: LogPixels, which Wine reads when a
+# session starts, so the session and its keeper are ended first and a new one is started.
+views_dpi() {
+  if [ -n "${views_keeper:-}" ]; then
+    rm -f "$TK_TEST_TMP/session"
+    wait "$views_keeper" 2>/dev/null
+  fi
+  wineserver -k 2>/dev/null
+  wineserver -w
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+    fail "LogPixels $1 not set"
+  wineserver -w
+  views_session
+}
+
+# Where the controls are, for the settings folder as it is now; in client pixels of a window whose
+# client area is VIEWS_CLIENT ("WxH" pixels; unset: 1180 x 800 points at the system's scale).
 views_oracle() {
   rm -f "$TK_TEST_TMP/oracle.txt"
   (cd "$TK_TEST_TMP" && TK_VIEWS_ORACLE=$TK_TEST_TMP/oracle.txt TK_VIEWS_ORACLE_PICTURE=${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H} \
+    TK_VIEWS_ORACLE_WINDOW=${VIEWS_CLIENT:-} \
     TK_VIEWS_ORACLE_SETTINGS=$settings "$TK_WINE_RUN" "$TK_WIN_TESTS" --gtest_filter='ViewsOracle.*' \
     >"$TK_TEST_TMP/oracle.log" 2>&1) || { cat "$TK_TEST_TMP/oracle.log" >&2; fail "layout oracle"; }
 }
@@ -40,7 +61,8 @@ oracle_at() { tr -d '\r' < "$TK_TEST_TMP/oracle.txt" | awk -v n="$1" '$1 == n {p
 oracle_value() { tr -d '\r' < "$TK_TEST_TMP/oracle.txt" | awk -v n="$1" '$1 == n {print $2}'; }
 
 visible_main_window() { xdotool search --onlyvisible --name '^Tilmo Kesp$' 2>/dev/null | head -n 1; }
-# Starts TilmoKesp.exe with ARGS and waits for the main window; sets `window`, `ox`, `oy` (client origin).
+# Starts TilmoKesp.exe with ARGS and waits for the main window; sets `window`, `ox`, `oy` (client origin)
+# and `cw`, `ch` (client size).
 start_program() {
   session_kept
   rm -f "$TK_TEST_TMP/rc"
@@ -52,8 +74,9 @@ start_program() {
   [ -n "$window" ] || { fail "no main window for [$*]"; return 1; }
   sleep 1
   local geometry
-  geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
-  ox=${geometry% *}; oy=${geometry#* }
+  geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}')
+  read -r ox oy cw ch <<< "$geometry"
 }
 start_worker() { start_program --editor-worker "$@"; }
 wait_program() {
@@ -73,8 +96,8 @@ click_control() {
   xdotool click 1
   sleep 0.5
 }
-# The pointer where it hovers nothing: the empty lower right of the central panel.
-rest_pointer() { pointer_to 1150 640; sleep 0.6; }
+# The pointer where it hovers nothing: the empty lower right of the central panel (1150, 640 at 96 DPI).
+rest_pointer() { pointer_to $((cw - 30)) $((ch * 4 / 5)); sleep 0.6; }
 # Wheel notches over the settings window (positive: down).
 scroll_settings() {
   local at
@@ -87,7 +110,7 @@ scroll_settings() {
 }
 # The window as it is, in $views_shots/views-NAME.png; `shot` first moves the pointer out of the way,
 # `shot_as_is` leaves it (during a drag, say).
-shot_as_is() { import -window root -crop "1180x800+$ox+$oy" +repage "$views_shots/views-$1.png"; }
+shot_as_is() { import -window root -crop "${cw}x${ch}+$ox+$oy" +repage "$views_shots/views-$1.png"; }
 shot() {
   rest_pointer
   shot_as_is "$1"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/editor_app.hpp"
@@ -30,12 +31,40 @@ TEST(FitScale, FollowsTheSmallerRatioWithinTheFloorAndTheCap) {
       {"zoom comes after the floor", 30, 30, 1920, 1080, 0.5f, 0.01f},
   };
   for (const FitCase& c : cases)
-    EXPECT_FLOAT_EQ(fit_scale(c.avail_w, c.avail_h, c.width, c.height, c.zoom), c.scale) << c.name;
+    EXPECT_FLOAT_EQ(fit_scale(c.avail_w, c.avail_h, c.width, c.height, c.zoom, 1.0f), c.scale) << c.name;
 }
 
 TEST(FitScale, AnEmptySideDoesNotLimit) {
-  EXPECT_FLOAT_EQ(fit_scale(520, 60, 0, 80, 1.0f), 0.5f);
-  EXPECT_FLOAT_EQ(fit_scale(520, 60, 0, 0, 1.0f), 1.0f);
+  EXPECT_FLOAT_EQ(fit_scale(520, 60, 0, 80, 1.0f, 1.0f), 0.5f);
+  EXPECT_FLOAT_EQ(fit_scale(520, 60, 0, 0, 1.0f, 1.0f), 1.0f);
+}
+
+// On a scaled display the cap is one screen pixel per picture pixel: the picture's size on screen, scale
+// times pixels per point times its pixels, never exceeds its own unless the user zooms.
+TEST(FitScale, OnAScaledDisplayAPictureIsNeverEnlargedBeyondItsPixels) {
+  struct Case {
+    const char* name;
+    float avail_w, avail_h;
+    std::uint32_t width, height;
+    float zoom, ppp;
+    float screen_w;  // pixels across on screen
+  };
+  const Case cases[] = {
+      {"200 x 120 at 150 %", 1132, 560, 200, 120, 1.0f, 1.5f, 200.0f},
+      {"200 x 120 at 200 %", 1132, 560, 200, 120, 1.0f, 2.0f, 200.0f},
+      {"200 x 120 at 125 %", 1132, 560, 200, 120, 1.0f, 1.25f, 200.0f},
+      {"200 x 120 at 175 %", 1132, 560, 200, 120, 1.0f, 1.75f, 200.0f},
+      // A picture the area limits is fitted in points as before: 540 of 1080 rows' worth of points.
+      {"full hd at 150 %, the area limits", 1132, 560, 1920, 1080, 1.0f, 1.5f, 1920.0f * 540.0f / 1080.0f * 1.5f},
+      {"user zoom stays on top", 1132, 560, 200, 120, 2.0f, 1.5f, 400.0f},
+      {"a scale that cannot be read", 1132, 560, 200, 120, 1.0f, std::numeric_limits<float>::quiet_NaN(), 200.0f},
+      {"below one pixel per point the point cap holds", 1132, 560, 200, 120, 1.0f, 0.5f, 100.0f},
+  };
+  for (const Case& c : cases) {
+    const float s = fit_scale(c.avail_w, c.avail_h, c.width, c.height, c.zoom, c.ppp);
+    const float ppp = std::isfinite(c.ppp) ? c.ppp : 1.0f;
+    EXPECT_NEAR(s * ppp * float(c.width), c.screen_w, 1e-3f) << c.name;
+  }
 }
 
 struct PixelCase {

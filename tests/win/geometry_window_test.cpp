@@ -1,17 +1,23 @@
 // Desktop geometry against real windows: the window under a point as DWM draws it, the main window found
-// by its class and title, shown, hidden and laid over the virtual screen (also from minimised).
+// by its class and title, shown, hidden and laid over the virtual screen (also from minimised, without
+// showing its old rectangle), and the window host's main window fitted to its monitor's work area.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "helper/helper_process.hpp"
 #include "main_window_stand_in.hpp"
+#include "host/native_window_win.hpp"
 #include "native/geometry_win.hpp"
 
 namespace {
@@ -336,28 +342,302 @@ TEST(CoverVirtualScreen, MovesTheMainWindowOverTheVirtualScreenTopmost) {
   EXPECT_TRUE(topmost(main_window.get()));
 }
 
-// The user minimised the editor, then asked for a capture: the window (hidden meanwhile for the capture,
-// or still on the taskbar) is restored and then covers the virtual screen, instead of keeping its old
-// rectangle for the next restore.
-TEST(CoverVirtualScreen, RestoresAMinimisedMainWindowFirst) {
-  for (const bool hidden : {false, true}) {
+// Every outer rectangle a window had while it was shown and not minimised, caught on the calling thread
+// as the window procedure saw its moves, sizes and shows.
+class ShownRects {
+ public:
+  explicit ShownRects(HWND window) {
+    target_ = window;
+    seen_.clear();
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, proc, nullptr, GetCurrentThreadId());
+  }
+  ~ShownRects() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    target_ = nullptr;
+  }
+  ShownRects(const ShownRects&) = delete;
+  ShownRects& operator=(const ShownRects&) = delete;
+  bool hooked() const { return hook_ != nullptr; }
+  void clear() { seen_.clear(); }
+  const std::vector<WindowRect>& seen() const { return seen_; }
+
+ private:
+  static LRESULT CALLBACK proc(int code, WPARAM wp, LPARAM lp) {
+    const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+    if (code == HC_ACTION && target_ && m->hwnd == target_ &&
+        (m->message == WM_WINDOWPOSCHANGED || m->message == WM_SHOWWINDOW) && IsWindowVisible(target_) &&
+        !IsIconic(target_)) {
+      RECT r{};
+      GetWindowRect(target_, &r);
+      seen_.push_back({r.left, r.top, r.right, r.bottom});
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+  }
+  static inline HWND target_ = nullptr;
+  static inline std::vector<WindowRect> seen_;
+  HHOOK hook_ = nullptr;
+};
+
+std::string show_all(const std::vector<WindowRect>& rects) {
+  std::string text;
+  for (const WindowRect& r : rects) text += show(r) + " ";
+  return text.empty() ? "none" : text;
+}
+
+// The user minimised the editor (from its normal or its maximised state), then asked for a capture: the
+// window (hidden meanwhile for the capture, or still on the taskbar) comes out of the minimised state
+// straight over the virtual screen, never shown at its old rectangle, and nothing of that rectangle is
+// left for a later restore.
+TEST(CoverVirtualScreen, BringsAMinimisedMainWindowStraightOverTheScreen) {
+  struct Case {
+    const char* what;
+    bool maximised, hidden;
+  };
+  const Case cases[] = {
+      {"minimised, on the taskbar", false, false},
+      {"minimised, hidden for the capture", false, true},
+      {"maximised, then minimised", true, false},
+      {"maximised, then minimised and hidden", true, true},
+  };
+  for (const Case& c : cases) {
     MainWindowClass cls;
     const TestWindow main_window(100, 80, 600, 400, main_window_title_wide().c_str(), WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                                  cls.name());
+    if (c.maximised) ShowWindow(main_window.get(), SW_MAXIMIZE);
     ShowWindow(main_window.get(), SW_MINIMIZE);
-    if (hidden) ShowWindow(main_window.get(), SW_HIDE);
+    if (c.hidden) ShowWindow(main_window.get(), SW_HIDE);
     pump();
-    ASSERT_TRUE(IsIconic(main_window.get())) << hidden;
+    ASSERT_TRUE(IsIconic(main_window.get())) << c.what;
+    ShownRects shown(main_window.get());
+    ASSERT_TRUE(shown.hooked());
     cover_virtual_screen();
     pump();
-    EXPECT_FALSE(IsIconic(main_window.get())) << hidden;
-    EXPECT_TRUE(IsWindowVisible(main_window.get())) << hidden;
-    EXPECT_EQ(main_window.rect(), virtual_screen_window_rect()) << hidden;
-    // A restore now keeps it there: nothing of the old rectangle is left to come back.
+    EXPECT_FALSE(IsIconic(main_window.get())) << c.what;
+    EXPECT_TRUE(IsWindowVisible(main_window.get())) << c.what;
+    EXPECT_EQ(main_window.rect(), virtual_screen_window_rect()) << c.what;
+    // Wine keeps a window minimised from maximised restoring to maximised whatever its placement says, so
+    // there it shows the maximised rectangle on the way; Windows takes the placement's word.
+    if (!c.maximised)
+      for (const WindowRect& r : shown.seen())
+        EXPECT_EQ(show(r), show(virtual_screen_window_rect())) << c.what << ": shown at " << show_all(shown.seen());
+    // A restore now keeps it there.
     ShowWindow(main_window.get(), SW_RESTORE);
     pump();
-    EXPECT_EQ(main_window.rect(), virtual_screen_window_rect()) << hidden;
+    EXPECT_EQ(main_window.rect(), virtual_screen_window_rect()) << c.what;
   }
+}
+
+// Placing a minimised window sets where it is restored to: it stays minimised, as shown or hidden as it
+// was, and a restore brings it out there.
+TEST(PlacedRect, AMinimisedWindowIsPlacedWhereItIsRestoredTo) {
+  for (const bool hidden : {false, true}) {
+    const TestWindow w(100, 80, 600, 400, L"placed", WS_VISIBLE | WS_OVERLAPPEDWINDOW);
+    ShowWindow(w.get(), SW_MINIMIZE);
+    if (hidden) ShowWindow(w.get(), SW_HIDE);
+    pump();
+    ASSERT_TRUE(IsIconic(w.get()));
+    const RECT old = placed_rect(w.get());
+    EXPECT_EQ((WindowRect{old.left, old.top, old.right, old.bottom}), (WindowRect{100, 80, 700, 480})) << hidden;
+    ShownRects shown(w.get());
+    set_placed_rect(w.get(), RECT{30, 40, 530, 340});
+    pump();
+    EXPECT_TRUE(IsIconic(w.get())) << hidden;
+    EXPECT_EQ(IsWindowVisible(w.get()) != FALSE, !hidden) << hidden;
+    const RECT now = placed_rect(w.get());
+    EXPECT_EQ((WindowRect{now.left, now.top, now.right, now.bottom}), (WindowRect{30, 40, 530, 340})) << hidden;
+    restore_in_place(w.get(), false);
+    pump();
+    EXPECT_FALSE(IsIconic(w.get())) << hidden;
+    EXPECT_TRUE(IsWindowVisible(w.get())) << hidden;
+    EXPECT_EQ(w.rect(), (WindowRect{30, 40, 530, 340})) << hidden;
+    EXPECT_EQ(show_all(shown.seen()), show_all(std::vector<WindowRect>(shown.seen().size(), WindowRect{30, 40, 530, 340})))
+        << hidden;
+    EXPECT_FALSE(shown.seen().empty()) << hidden;
+  }
+}
+
+TEST(FitRectInto, MovesAndShrinksARectangleIntoTheArea) {
+  struct Case {
+    const char* what;
+    RECT outer, area;
+    WindowRect expected;
+  };
+  const RECT work{0, 0, 1920, 1040};  // 1080 lines less a 40-pixel taskbar
+  const Case cases[] = {
+      {"inside stays", {100, 80, 1300, 900}, work, {100, 80, 1300, 900}},
+      {"1180 x 800 at 175 %: taller than the area", {10, 10, 2079, 1441}, work, {0, 0, 1920, 1040}},
+      {"past the bottom only: moved up", {100, 300, 1300, 1100}, work, {100, 240, 1300, 1040}},
+      {"past the right only: moved left", {1000, 80, 2200, 900}, work, {720, 80, 1920, 900}},
+      {"above and left of the area: moved in", {-50, -20, 1150, 780}, work, {0, 0, 1200, 800}},
+      {"a monitor left of the primary", {-1800, 100, -200, 1200}, {-1920, 0, 0, 1040}, {-1800, 0, -200, 1040}},
+      {"a taskbar at the top", {100, 0, 1300, 800}, {0, 40, 1920, 1080}, {100, 40, 1300, 840}},
+      {"an empty area", {100, 80, 1300, 900}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const RECT r = fit_rect_into(c.outer, c.area);
+    EXPECT_EQ((WindowRect{r.left, r.top, r.right, r.bottom}), c.expected) << c.what;
+  }
+}
+
+WindowRect work_area_rect(HWND w) {
+  const RECT a = work_area_of(w);
+  return {a.left, a.top, a.right, a.bottom};
+}
+
+bool inside(const WindowRect& r, const WindowRect& area) {
+  return r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom;
+}
+
+// The window host's main window, run with `options` on a thread of the test's own; `script` runs in
+// each frame with the window, and ends the run by returning false. A watchdog closes the window after
+// 20 s, so a broken loop fails instead of hanging.
+class HostedApp : public App {
+ public:
+  using Script = std::function<bool(GuiHost&, HWND, int frame)>;
+  explicit HostedApp(Script script) : script_(std::move(script)) {}
+  void frame_ui(GuiHost& host) override {
+    HWND hwnd = FindWindowW(to_wide(main_window_class).c_str(), nullptr);
+    if (!script_(host, hwnd, frame_++)) host.context().send_viewport_command(viewport::Close{});
+    host.context().request_repaint();
+  }
+
+ private:
+  Script script_;
+  int frame_ = 0;
+};
+
+void run_hosted(WindowOptions options, HostedApp::Script script) {
+  using namespace std::chrono_literals;
+  std::atomic<bool> done = false;
+  std::thread watchdog;
+  options.title = main_window_title;
+  auto result = run_native(main_window_class, options, [&](GuiHost& host) -> std::unique_ptr<App> {
+    watchdog = std::thread([&done, context = host.shared_context()] {
+      for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(100ms);
+      if (!done) context->send_viewport_command(viewport::Close{});
+    });
+    return std::make_unique<HostedApp>(std::move(script));
+  });
+  done = true;
+  if (watchdog.joinable()) watchdog.join();
+  ASSERT_TRUE(result) << result.error();
+}
+
+WindowRect window_rect(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+// The home screen's window larger than the screen (1180 x 800 points at 175 % or 200 % on a 1080-line
+// screen): opened, it lies within the work area of its monitor, its minimum no larger than that area;
+// the editor layout's size and position commands fit it there again. The overlay's popup is not fitted:
+// it covers the virtual screen.
+TEST(MainWindowFit, TheDecoratedWindowFitsTheWorkAreaOfItsMonitor) {
+  WindowOptions o;
+  o.inner_size = {5000.0f, 4000.0f};
+  o.min_inner_size = PointF{4500.0f, 3500.0f};
+  std::vector<std::string> faults;
+  auto expect_fits = [&](HWND hwnd, const char* when) {
+    if (!inside(window_rect(hwnd), work_area_rect(hwnd)))
+      faults.push_back(std::string(when) + ": " + show(window_rect(hwnd)) + " outside " + show(work_area_rect(hwnd)));
+  };
+  const ScreenRect vs = virtual_screen_rect();
+  run_hosted(o, [&](GuiHost& host, HWND hwnd, int frame) {
+    GuiContext& ctx = host.context();
+    switch (frame) {
+      case 0: {
+        expect_fits(hwnd, "opened");
+        MINMAXINFO limits{};
+        SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        const WindowRect area = work_area_rect(hwnd);
+        if (limits.ptMinTrackSize.x > area.right - area.left || limits.ptMinTrackSize.y > area.bottom - area.top)
+          faults.push_back("minimum " + std::to_string(limits.ptMinTrackSize.x) + " x " +
+                           std::to_string(limits.ptMinTrackSize.y) + " beyond the work area");
+        // The overlay: borderless over the virtual screen.
+        ctx.send_viewport_command(viewport::PixelsPerPoint{1.0f});
+        ctx.send_viewport_command(viewport::Decorations{false});
+        ctx.send_viewport_command(viewport::OuterPosition{float(vs.x), float(vs.y)});
+        ctx.send_viewport_command(viewport::InnerSize{float(vs.width), float(vs.height)});
+        return true;
+      }
+      case 1: {
+        RECT client{};
+        GetClientRect(hwnd, &client);
+        POINT origin{0, 0};
+        ClientToScreen(hwnd, &origin);
+        if (origin.x != vs.x || origin.y != vs.y || client.right != vs.width || client.bottom != vs.height)
+          faults.push_back("the overlay does not cover the virtual screen: " + show(window_rect(hwnd)));
+        // The editor layout after it, too large for the screen, then placed past its bottom right.
+        ctx.send_viewport_command(viewport::Decorations{true});
+        ctx.send_viewport_command(viewport::InnerSize{float(vs.width) * 2.0f, float(vs.height) * 2.0f});
+        ctx.send_viewport_command(viewport::OuterPosition{100.0f, 80.0f});
+        return true;
+      }
+      case 2:
+        expect_fits(hwnd, "the editor layout");
+        ctx.send_viewport_command(viewport::OuterPosition{float(vs.x + vs.width - 100), float(vs.y + vs.height - 50)});
+        return true;
+      case 3:
+        // At its minimum, which is the work area, it still lies inside.
+        expect_fits(hwnd, "placed past the bottom right");
+        return false;
+      default: return false;
+    }
+  });
+  EXPECT_TRUE(faults.empty()) << [&] {
+    std::string t;
+    for (const std::string& f : faults) t += f + "\n";
+    return t;
+  }();
+}
+
+// Minimised, then hidden for a capture, the main window gets the overlay's commands: it comes out of the
+// minimised state straight over the virtual screen; it is never shown at the rectangle it had.
+TEST(MainWindowFit, AMinimisedWindowGoesStraightToTheOverlay) {
+  WindowOptions o;
+  o.inner_size = {400.0f, 300.0f};
+  o.position = PointF{40.0f, 40.0f};
+  const ScreenRect vs = virtual_screen_rect();
+  const WindowRect screen{vs.x, vs.y, vs.x + vs.width, vs.y + vs.height};
+  std::unique_ptr<ShownRects> shown;
+  WindowRect last{};
+  bool iconic = true, visible = false;
+  run_hosted(o, [&](GuiHost& host, HWND hwnd, int frame) {
+    GuiContext& ctx = host.context();
+    switch (frame) {
+      case 0: return true;
+      case 1:
+        ShowWindow(hwnd, SW_MINIMIZE);
+        return true;
+      case 2:
+        // As a capture starts: hidden.
+        ctx.send_viewport_command(viewport::Visible{false});
+        return true;
+      case 3:
+        if (!IsIconic(hwnd) || IsWindowVisible(hwnd)) return false;
+        shown = std::make_unique<ShownRects>(hwnd);
+        ctx.send_viewport_command(viewport::PixelsPerPoint{1.0f});
+        ctx.send_viewport_command(viewport::Decorations{false});
+        ctx.send_viewport_command(viewport::AlwaysOnTop{true});
+        ctx.send_viewport_command(viewport::OuterPosition{float(vs.x), float(vs.y)});
+        ctx.send_viewport_command(viewport::InnerSize{float(vs.width), float(vs.height)});
+        ctx.send_viewport_command(viewport::Visible{true});
+        ctx.send_viewport_command(viewport::Focus{});
+        return true;
+      default:
+        last = window_rect(hwnd);
+        iconic = IsIconic(hwnd) != FALSE;
+        visible = IsWindowVisible(hwnd) != FALSE;
+        return false;
+    }
+  });
+  ASSERT_TRUE(shown) << "the window was not minimised and hidden";
+  EXPECT_FALSE(iconic);
+  EXPECT_TRUE(visible);
+  EXPECT_EQ(last, screen);
+  EXPECT_FALSE(shown->seen().empty());
+  for (const WindowRect& r : shown->seen()) EXPECT_EQ(show(r), show(screen)) << "shown at " << show_all(shown->seen());
 }
 
 TEST(CoverVirtualScreen, DoesNothingWithoutTheMainWindow) {

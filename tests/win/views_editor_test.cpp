@@ -2,6 +2,9 @@
 // through the keyboard, and the header and status bar around a picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 #include "app/capture_flow.hpp"
 #include "ui/brand_header_win.hpp"
 #include "ui/status_bar_win.hpp"
@@ -150,3 +153,47 @@ TEST_F(Editor, GearTogglesTheSettingsWindow) {
 
 }  // namespace
 
+
+namespace {
+
+using namespace views_rig;
+
+// Where the picture's texture was drawn in the central panel in the last frame, in points.
+std::optional<ImRect> picture_quad(ImTextureID texture) {
+  const ImDrawData* data = ImGui::GetDrawData();
+  std::optional<ImRect> r;
+  for (int l = 0; data && l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    if (!drawn_by(list, "central")) continue;
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.TextureId != texture) continue;
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+        const ImVec2 p = list->VtxBuffer[list->IdxBuffer[int(cmd.IdxOffset + i)] + int(cmd.VtxOffset)].pos;
+        if (!r) r = ImRect(p, p);
+        r->Add(p);
+      }
+    }
+  }
+  return r;
+}
+
+// A small picture opened on a scaled display shows one screen pixel per picture pixel, as one reached
+// through the overlay does.
+TEST(EditorScaled, ASmallPictureShowsPixelForPixelAtEveryScale) {
+  for (const float ppp : {1.0f, 1.25f, 1.5f, 1.75f, 2.0f}) {
+    RigSetup setup;
+    setup.width = 1180.0f / ppp * 1.5f;
+    setup.height = 800.0f / ppp * 1.5f;
+    setup.pixels_per_point = ppp;
+    Rig rig(setup);
+    set_image(rig.app(), gradient_picture(200, 120), rig.ctx());
+    rig.frame();
+    rig.frame();
+    const std::optional<ImRect> quad = picture_quad(reinterpret_cast<ImTextureID>(rig.app().image_texture->id()));
+    ASSERT_TRUE(quad) << ppp;
+    EXPECT_NEAR(quad->GetWidth() * ppp, 200.0f, 0.01f) << ppp;
+    EXPECT_NEAR(quad->GetHeight() * ppp, 120.0f, 0.01f) << ppp;
+  }
+}
+
+}  // namespace

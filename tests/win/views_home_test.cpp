@@ -3,6 +3,7 @@
 // recording fake desktop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app/picture_files.hpp"
@@ -189,3 +190,32 @@ TEST(HomeScreen, OpenButtonLoadsTheChosenFile) {
 
 }  // namespace
 
+
+namespace {
+
+// At 175 % and 200 % on a 1080-line screen the main window holds less than the home screen: the central
+// panel shows a scroll bar, and scrolled to its end it shows the last line, the hotkey warning.
+TEST(HomeScreenScaled, ScrollsToItsLastLineWhenTheWindowIsTooSmall) {
+  for (const float ppp : {1.75f, 2.0f}) {
+    RigSetup setup;
+    setup.pixels_per_point = ppp;
+    setup.width = 1904.0f / ppp;
+    setup.height = 1001.0f / ppp;
+    Rig rig(setup);
+    rig.app().capture_key_ok = false;
+    rig.settle();
+    ImGuiWindow* central = find_window(CENTRAL);
+    ASSERT_TRUE(central) << ppp;
+    ASSERT_GT(central->ScrollMax.y, 0.0f) << ppp << ": the home screen fits; the case shows nothing";
+    EXPECT_TRUE(central->ScrollbarY) << ppp << ": no scroll bar";
+    std::string warning = WARNING;
+    warning.erase(std::remove(warning.begin(), warning.end(), ' '), warning.end());
+    const PointF middle{central->InnerRect.GetCenter().x, central->InnerRect.GetCenter().y};
+    for (int i = 0; i < 10; ++i) rig.frame({move(middle), input::Wheel{0.0f, -5.0f}});
+    rig.settle();
+    EXPECT_FLOAT_EQ(central->Scroll.y, central->ScrollMax.y) << ppp;
+    EXPECT_TRUE(contains(drawn_text(CENTRAL), warning.substr(warning.size() - 20))) << ppp;
+  }
+}
+
+}  // namespace

@@ -1,8 +1,12 @@
-// Where the worker's controls stand in its 1180 x 800 window, found with the worker's own frame code in
-// the headless runner, for the scenarios that click them in the real window (tests/e2e/views_*.sh,
-// tests/wine/views_*.sh). Runs only when TK_VIEWS_ORACLE names the file to write: one line per control,
-// "name x y" in client points; TK_VIEWS_ORACLE_PICTURE gives the size of the captured picture ("WxH"),
-// and TK_VIEWS_ORACLE_SETTINGS a settings folder whose files the worker of the scenario finds too.
+// Where the worker's controls stand in its window, found with the worker's own frame code in the headless
+// runner, for the scenarios that click them in the real window (tests/e2e/views_*.sh, tests/wine/views_*.sh).
+// Runs only when TK_VIEWS_ORACLE names the file to write: one line per control, "name x y" in client
+// pixels, at the system's scale (GetDpiForSystem / 96, written as "system_dpi"), and "canvas_scale" in
+// points per picture pixel; TK_VIEWS_ORACLE_WINDOW gives the window's client size in pixels ("WxH",
+// 1180 x 800 points at that scale by default), TK_VIEWS_ORACLE_PICTURE the size of the captured picture
+// ("WxH"), and TK_VIEWS_ORACLE_SETTINGS a settings folder whose files the worker of the scenario finds too.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +14,7 @@
 #include <fstream>
 
 #include "app/capture_flow.hpp"
+#include "app/picture_files.hpp"
 #include "ui/toolbar_icons.hpp"
 #include "ui/view_layout.hpp"
 #include "views_rig.hpp"
@@ -20,15 +25,16 @@ using namespace views_rig;
 
 class Oracle {
  public:
-  explicit Oracle(const char* path) : out_(path) {}
+  Oracle(const char* path, float scale) : out_(path), scale_(scale) {}
   void put(const char* name, std::optional<PointF> p) {
     ASSERT_TRUE(p) << name;
-    out_ << name << ' ' << int(p->x) << ' ' << int(p->y) << '\n';
+    out_ << name << ' ' << int(p->x * scale_) << ' ' << int(p->y * scale_) << '\n';
   }
   void put_value(const char* name, float v) { out_ << name << ' ' << v << '\n'; }
 
  private:
   std::ofstream out_;
+  float scale_;
 };
 
 TEST(ViewsOracle, WritesWhereTheWorkersControlsAre) {
@@ -36,15 +42,25 @@ TEST(ViewsOracle, WritesWhereTheWorkersControlsAre) {
   if (!path) GTEST_SKIP() << "run by the views scenarios";
   unsigned w = 1280, h = 800;
   if (const char* size = std::getenv("TK_VIEWS_ORACLE_PICTURE")) std::sscanf(size, "%ux%u", &w, &h);
-  Oracle oracle(path);
+  const UINT dpi = GetDpiForSystem();
+  const float scale = float(dpi) / 96.0f;
+  float client_w = 1180.0f * scale, client_h = 800.0f * scale;
+  if (const char* size = std::getenv("TK_VIEWS_ORACLE_WINDOW"); size && *size) std::sscanf(size, "%fx%f", &client_w, &client_h);
+  Oracle oracle(path, scale);
+  oracle.put_value("system_dpi", float(dpi));
   // Copied now: the rig changes the environment, which may move its strings.
   const char* settings_env = std::getenv("TK_VIEWS_ORACLE_SETTINGS");
   const std::string settings = settings_env ? settings_env : "";
-  Rig rig(1180, 800, [&](const std::filesystem::path& folder) {
+  RigSetup setup;
+  setup.width = client_w / scale;
+  setup.height = client_h / scale;
+  setup.pixels_per_point = scale;
+  setup.prepare = [&](const std::filesystem::path& folder) {
     if (!settings.empty())
       std::filesystem::copy(settings, folder,
                             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  });
+  };
+  Rig rig(setup);
   auto gear = [](ImGuiWindow* win) { return label_id_under(win, int(ToolbarIcon::Gear), "Ayarlar"); };
 
   // The settings window as a click on the gear opens it, with no desktop service and nothing cached.
@@ -62,8 +78,16 @@ TEST(ViewsOracle, WritesWhereTheWorkersControlsAre) {
   rig.scroll_settings(-40);
   oracle.put("check_now", rig.locate_label("settings-scroll", "Şimdi denetle###check-now"));
   oracle.put("box_auto_update", rig.locate_label("settings-scroll", "Yeni sürümleri otomatik denetle"));
-  if (!rig.app().saved_captures.empty())
-    oracle.put("saved_header", rig.locate_label("settings-scroll", "Terminal için kaydedilen görüntüler"));
+  if (!rig.app().saved_captures.empty()) {
+    const auto header = rig.locate_label("settings-scroll", "Terminal için kaydedilen görüntüler");
+    oracle.put("saved_header", header);
+    // Opened and scrolled to the end, the newest saved picture's button.
+    rig.click(*header);
+    rig.scroll_settings(-40);
+    const std::string newest = file_name_text(rig.app().saved_captures.front());
+    oracle.put("saved_newest", rig.locate("settings-scroll", [&](ImGuiWindow* win) { return label_id_under(win, 0, newest); }));
+    rig.click(*rig.locate_label("settings-scroll", "Terminal için kaydedilen görüntüler"));
+  }
   rig.click(*rig.locate("brand-header", gear));
   EXPECT_FALSE(rig.app().settings_open);
 
@@ -82,7 +106,7 @@ TEST(ViewsOracle, WritesWhereTheWorkersControlsAre) {
   oracle.put("canvas", origin);
   // As the canvas measures it: from where it starts to the content region's far corner.
   const ImVec2 avail{central->ContentRegionRect.Max.x - origin.x, central->ContentRegionRect.Max.y - origin.y};
-  oracle.put_value("canvas_scale", fit_scale(avail.x, avail.y, w, h, 1.0f));
+  oracle.put_value("canvas_scale", fit_scale(avail.x, avail.y, w, h, 1.0f, rig.host().pixels_per_point()));
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ struct RigSetup {
   // driven through the app object the creator returns.
   bool through_creator = false;
   std::optional<InitialCapture> initial;
+  // The GUI scale, as the window of a display scaled to DPI / 96 has it.
+  float pixels_per_point = 1.0f;
 };
 
 class Rig {
@@ -75,7 +77,7 @@ class Rig {
   explicit Rig(RigSetup setup)
       : local_("LOCALAPPDATA", test_path_text(temp_.path())),
         args_({"TilmoKesp.exe", "--editor-worker"}),
-        runner_(setup.width, setup.height) {
+        runner_(setup.width, setup.height, setup.pixels_per_point) {
     std::filesystem::create_directories(settings_folder());
     if (setup.prepare) setup.prepare(settings_folder());
     if (setup.through_creator) {

@@ -2,6 +2,7 @@
 // warnings, the saved captures, the update block and the check-now button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -385,3 +386,59 @@ TEST_F(SavedCaptures, AnUnreadableOneReportsInTheStatusLineAndKeepsThePicture) {
 
 }  // namespace
 
+
+namespace {
+
+// The main window's client area in points on a 1080-line screen less its taskbar (client 1904 x 1001
+// pixels at most), for the system's scale.
+RigSetup scaled_window(float ppp) {
+  RigSetup setup;
+  setup.pixels_per_point = ppp;
+  setup.width = std::min(1180.0f * ppp, 1904.0f) / ppp;
+  setup.height = std::min(800.0f * ppp, 1001.0f) / ppp;
+  return setup;
+}
+
+// At every scale the settings window lies inside the main window above its status bar, with one scroll
+// bar (its scroll area's) when its contents do not fit, and its last line can be scrolled into view.
+TEST(SettingsWindowScaled, FitsTheMainWindowWithOneScrollBarAndItsLastLineInReach) {
+  for (const float ppp : {1.0f, 1.25f, 1.5f, 1.75f, 2.0f}) {
+    Rig rig(scaled_window(ppp));
+    rig.app().settings_open = true;
+    rig.settle();
+    ImGuiWindow* window = find_window("Tilmo Kesp ayarları");
+    ImGuiWindow* scroll = find_window(SCROLL);
+    ImGuiWindow* status = find_window("status-bar");
+    ASSERT_TRUE(window && scroll && status) << ppp;
+    const ImRect room(0.0f, 0.0f, ImGui::GetIO().DisplaySize.x, status->Pos.y);
+    EXPECT_GE(window->Pos.y, room.Min.y) << ppp << ": the title bar is off the window";
+    EXPECT_LE(window->Pos.y + window->Size.y, room.Max.y + 0.01f) << ppp << ": over the status bar or past the window";
+    EXPECT_FALSE(window->ScrollbarY) << ppp << ": a second scroll bar beside the scroll area's";
+    EXPECT_LE(scroll->Rect().Max.y, window->InnerClipRect.Max.y + 0.5f) << ppp << ": the scroll area is cut";
+    // The contents grow by a line or two as they are first drawn; a few turns reach the end.
+    for (int i = 0; i < 3; ++i) rig.scroll_settings(-400);
+    rig.settle();
+    EXPECT_FLOAT_EQ(scroll->Scroll.y, scroll->ScrollMax.y) << ppp;
+    std::string last = footer_site_link_text();
+    last.erase(std::remove(last.begin(), last.end(), ' '), last.end());
+    EXPECT_TRUE(contains(drawn_text(SCROLL), last)) << ppp << ": the last line is out of reach";
+    EXPECT_TRUE(contains(drawn_text(SCROLL), "Şimdidenetle")) << ppp;
+  }
+}
+
+// Dragged up past the main window's top, the window comes back: its title bar stays in reach.
+TEST(SettingsWindowScaled, DraggedOffTheTopItComesBack) {
+  Rig rig(scaled_window(1.75f));
+  rig.app().settings_open = true;
+  rig.settle();
+  ImGuiWindow* window = find_window("Tilmo Kesp ayarları");
+  ASSERT_TRUE(window);
+  const PointF grip{window->Pos.x + 100.0f, window->Pos.y + window->TitleBarHeight() / 2.0f};
+  rig.frame({move(grip), button(grip, true)});
+  for (int i = 1; i <= 6; ++i) rig.frame({move({grip.x, grip.y - 60.0f * float(i)})});
+  rig.frame({button({grip.x, grip.y - 360.0f}, false)});
+  rig.settle();
+  EXPECT_GE(window->Pos.y, 0.0f);
+}
+
+}  // namespace

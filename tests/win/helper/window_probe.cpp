@@ -24,6 +24,7 @@
 //                                         within SECONDS (its thread still pumps), else 1
 //   window_probe.exe minimise CLASS 0     posts the title bar's minimise (WM_SYSCOMMAND, SC_MINIMIZE) to the
 //                                         first window of the class; exit 0 when posted
+//   window_probe.exe maximise CLASS 0     the same with the title bar's maximise (SC_MAXIMIZE)
 //   window_probe.exe placement CLASS FILE writes "LEFT TOP RIGHT BOTTOM CLIENT_W CLIENT_H ICONIC VISIBLE" of the
 //                                         first window of the class (GetWindowRect, GetClientRect)
 //   window_probe.exe stats CLASS FILE     writes "PID WORKING_SET PRIVATE_BYTES HANDLES SYSTEM_HANDLES" of the
@@ -316,6 +317,10 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"minimise") {
     HWND window = first_of_class(argv[2]);
     return window && PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0) ? 0 : 1;
+  }
+  if (mode == L"maximise") {
+    HWND window = first_of_class(argv[2]);
+    return window && PostMessageW(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0) ? 0 : 1;
   }
   if (mode == L"placement") {
     HWND window = first_of_class(argv[2]);
