@@ -14,6 +14,7 @@
 #include "service/logo_win.hpp"
 #include "settings/settings.hpp"
 #include "host/native_window_win.hpp"
+#include "ui/theme.hpp"
 
 namespace {
 
