@@ -54,6 +54,8 @@ if wait_overlay 30; then
       "600x400" "copy: the size of the picture on the clipboard"
 else
   fail "start: the first worker shows no overlay for the command"
+  # The steps below still get an overlay to start from.
+  probe hotkey TilmoKespService 1 && wait_overlay 30 || fail "start: no overlay for a second command either"
 fi
 
 xdotool mousemove 640 400 click 3
