@@ -13,7 +13,6 @@
 #include "native/geometry_win.hpp"
 #include "native/handles_win.hpp"
 #include "native/text_win.hpp"
-#include "service/find_service_window_win.hpp"
 #include "service/logo_win.hpp"
 #include "ui/root_view_win.hpp"
 #include "ui/theme_win.hpp"
@@ -112,10 +111,7 @@ class WinDesktop : public EditorDesktop {
     const HWND target = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(focus.get()));
     if (target && IsWindow(target)) SetForegroundWindow(target);
   }
-  bool post_quit_to_desktop_service() override {
-    const HWND window = find_service_window(false, false, 0);
-    return window && PostMessageW(window, WM_SERVICE_COMMAND, wire_code(ServiceCommand::Quit), 0);
-  }
+  bool post_quit_to_desktop_service() override { return post_to_service(ServiceCommand::Quit); }
 
   ScreenRect virtual_screen_rect() override { return ::virtual_screen_rect(); }
   ScreenRect cursor_monitor_rect() override { return ::cursor_monitor_rect(); }

@@ -42,6 +42,11 @@ class PictureTexture {
 // The app's side of its running service window: the command channel's receiving end, the focus target
 // and the start-up flags. The window itself stays with the desktop and closes when the desktop goes.
 struct ServiceLink {
+  // A worker that is about to end calls this first: from then on its service window turns commands away,
+  // so the desktop service gives them to the next worker. False, and nothing changed, while a command
+  // waits here: the worker then stays to carry it out.
+  bool stop_taking_commands() { return commands.close_if_empty(); }
+
   Receiver<ServiceCommand> commands;
   FocusTarget focus;
   bool editor = false;

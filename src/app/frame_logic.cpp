@@ -44,9 +44,15 @@ void handle_command(EditorApp& app, const SharedGuiContext& ctx, ServiceCommand 
 }
 
 // True when a branch ran, which ends this frame's logic.
-bool handle_close_request(EditorApp& app, const SharedGuiContext& ctx, const FrameInput& input) {
+// `took_command`: this frame carried out a command, which an ending worker would lose.
+bool handle_close_request(EditorApp& app, const SharedGuiContext& ctx, const FrameInput& input, bool took_command) {
   if (!close_requested(input) || app.quitting) return false;
   if (app.service.editor) {
+    // A command that came first keeps the worker for it; the window can be closed again.
+    if (took_command || !app.service.stop_taking_commands()) {
+      ctx->send_viewport_command(viewport::CancelClose{});
+      return true;
+    }
     app.quitting = true;
     if (!app.close_to_tray) (void)app.desktop->post_quit_to_desktop_service();
     return true;
@@ -103,14 +109,22 @@ void frame_logic(EditorApp& app, const SharedGuiContext& ctx, const FrameInput& 
 
   if (app.first_frame_done && app.show_after_first_frame) {
     app.show_after_first_frame = false;
-    ctx->send_viewport_command(viewport::Visible{true});
-    ctx->send_viewport_command(viewport::Focus{});
+    // A capture asked for before the window was shown shows it itself, with the picture: shown now, the
+    // home screen would be in that picture.
+    if (!app.capture_rx) {
+      ctx->send_viewport_command(viewport::Visible{true});
+      ctx->send_viewport_command(viewport::Focus{});
+    }
   }
 
   // A closed channel (the service window's thread has ended) counts as empty.
-  while (auto command = app.service.commands.try_recv()) handle_command(app, ctx, *command);
+  bool took_command = false;
+  while (auto command = app.service.commands.try_recv()) {
+    handle_command(app, ctx, *command);
+    took_command = true;
+  }
 
-  if (handle_close_request(app, ctx, input)) return;
+  if (handle_close_request(app, ctx, input, took_command)) return;
   autosave_settings(app, now);
   take_capture_result(app, ctx);
 }

@@ -23,8 +23,11 @@ void copy_image(EditorApp& app, const SharedGuiContext& ctx) {
     return;
   }
 
+  const bool probe = is_interaction_probe();
+  // A worker that hides after the copy ends, unless a command came first.
+  const bool ending = app.service.editor && app.hide_after_copy && !probe && app.service.stop_taking_commands();
   if (app.overlay_active) {
-    if (app.service.editor && app.hide_after_copy) {
+    if (ending) {
       app.overlay_active = false;  // the window is about to be hidden and closed
     } else {
       enter_editor_layout(app, ctx, !app.hide_after_copy);
@@ -36,11 +39,10 @@ void copy_image(EditorApp& app, const SharedGuiContext& ctx) {
     app.saved_captures.insert(app.saved_captures.begin(), path);
     if (app.saved_captures.size() > SAVED_CAPTURES_LIMIT) app.saved_captures.resize(SAVED_CAPTURES_LIMIT);
   }
-  const bool probe = is_interaction_probe();
   if (app.hide_after_copy && !probe) {
     ctx->send_viewport_command(viewport::Visible{false});
     app.desktop->return_focus(app.service.focus);
-    if (app.service.editor) {
+    if (ending) {
       app.quitting = true;
       ctx->send_viewport_command(viewport::Close{});
     }
@@ -112,8 +114,10 @@ void cancel_capture(EditorApp& app, const SharedGuiContext& ctx) {
   app.image_texture.reset();
   app.undo_stack.clear();
   app.redo_stack.clear();
+  // Decided before the window hides: a command that came first is carried out by this worker.
+  const bool ending = app.service.editor && app.service.stop_taking_commands();
   app.desktop->return_focus(app.service.focus);
-  if (app.service.editor) {
+  if (ending) {
     app.quitting = true;
     ctx->send_viewport_command(viewport::Close{});
   }

@@ -102,6 +102,17 @@ class Receiver {
     return std::unexpected(state_->sender_alive ? RecvError::Empty : RecvError::Closed);
   }
 
+  // Turns the sender away from now on (its sends fail, as with no receiver), but only while nothing is
+  // queued: false, and nothing changed, when a value is waiting to be taken. What is queued stays takeable.
+  bool close_if_empty() {
+    if (!state_) return true;
+    std::lock_guard lock(state_->mutex);
+    if (!state_->queue.empty()) return false;
+    state_->receiver_alive = false;
+    state_->changed.notify_all();
+    return true;
+  }
+
   // Waits at most `timeout`: a value, Timeout, or Closed.
   template <typename Rep, typename Period>
   std::expected<T, RecvError> recv_for(std::chrono::duration<Rep, Period> timeout) {

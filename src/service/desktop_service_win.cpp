@@ -1,5 +1,6 @@
 #include "service/desktop_service_win.hpp"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +24,8 @@ class Win32Worker : public WorkerProcess {
  public:
   Win32Worker(HANDLE process, HANDLE thread) : process_(process), thread_(thread) {}
 
-  Poll poll() override {
-    switch (WaitForSingleObject(process_.get(), 0)) {
+  Poll poll(std::chrono::milliseconds wait) override {
+    switch (WaitForSingleObject(process_.get(), DWORD(wait.count()))) {
       case WAIT_TIMEOUT: return Poll::Alive;
       case WAIT_OBJECT_0: return Poll::Ended;
       default: return Poll::WaitFailed;
@@ -34,8 +35,8 @@ class Win32Worker : public WorkerProcess {
     DWORD code = 0;
     return GetExitCodeProcess(process_.get(), &code) != 0;
   }
-  bool post(ServiceCommand command, std::uint64_t focus) override {
-    return post_to_editor_worker(GetProcessId(process_.get()), command, focus);
+  bool post(ServiceCommand command, std::uint64_t focus, std::chrono::milliseconds answer_within) override {
+    return post_to_editor_worker(GetProcessId(process_.get()), command, focus, answer_within);
   }
 
  private:
@@ -109,12 +110,18 @@ SpawnResult spawn_editor_worker(ServiceCommand command, std::uint64_t focus) {
   return std::make_unique<Win32Worker>(info.hProcess, info.hThread);
 }
 
-bool post_to_editor_worker(std::uint32_t pid, ServiceCommand command, std::uint64_t focus) {
+bool post_to_editor_worker(std::uint32_t pid, ServiceCommand command, std::uint64_t focus,
+                           std::chrono::milliseconds answer_within) {
   HWND window = find_service_window(true, true, pid);
   if (!window) return false;
   AllowSetForegroundWindow(pid);
-  return PostMessageW(window, WM_SERVICE_COMMAND, static_cast<WPARAM>(wire_code(command)),
-                      static_cast<LPARAM>(focus)) != 0;
+  // Sent, not posted: a worker that is ending turns the command away, and only its answer tells the loop
+  // to wait for the next worker instead. The window answers as soon as the command is queued.
+  DWORD_PTR taken = 0;
+  return SendMessageTimeoutW(window, WM_SERVICE_COMMAND, static_cast<WPARAM>(wire_code(command)),
+                             static_cast<LPARAM>(focus), SMTO_NORMAL | SMTO_ERRORONEXIT, UINT(answer_within.count()),
+                             &taken) != 0 &&
+         taken == service_command_taken;
 }
 
 std::expected<void, OsError> run_desktop_service(const Args& args) {
@@ -135,6 +142,7 @@ std::expected<void, OsError> run_desktop_service(const Args& args) {
   ports.focus = [&service] { return service.focus.get(); };
   ports.spawn = spawn_editor_worker;
   ports.last_error = last_os_error;
+  ports.now = [] { return std::chrono::steady_clock::now(); };
   return supervise(ports, std::move(worker));
   // `service` is dropped here: the window closes, its thread removes the tray icon and the hotkeys.
 }

@@ -2,6 +2,7 @@
 // The resident desktop service: one per logon, the supervision of the editor worker.
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 
@@ -33,5 +34,7 @@ std::expected<void, OsError> run_desktop_service(const Args& args);
 // This executable with `--editor-worker --initial WORD --return-focus FOCUS`, without a console window.
 SpawnResult spawn_editor_worker(ServiceCommand command, std::uint64_t focus);
 
-// Posts the command to the editor service window of process `pid`, after allowing it the foreground.
-bool post_to_editor_worker(std::uint32_t pid, ServiceCommand command, std::uint64_t focus);
+// Gives the command to the editor service window of process `pid`, after allowing it the foreground; true
+// only when that window took it within `answer_within` (a worker that is ending turns commands away).
+bool post_to_editor_worker(std::uint32_t pid, ServiceCommand command, std::uint64_t focus,
+                           std::chrono::milliseconds answer_within);

@@ -1,11 +1,11 @@
 #include "service/service_handle_win.hpp"
 
+#include <functional>
 #include <system_error>
 #include <utility>
 
 #include "main/args.hpp"
 #include "main/stop.hpp"
-#include "native/geometry_win.hpp"
 #include "service/find_service_window_win.hpp"
 #include "service/service_window_win.hpp"
 
@@ -50,18 +50,13 @@ void ServiceHandle::set_capture_key(CaptureKey capture_key) {
   backup_hotkey_ok = (reply & 2) != 0;
 }
 
-void ServiceHandle::return_focus() {
-  show_main_window(false);
-  HWND target = reinterpret_cast<HWND>(std::uintptr_t(focus.get()));
-  if (target && IsWindow(target)) SetForegroundWindow(target);
-}
-
 bool ServiceHandle::probe() {
   // A null window would post to this thread's own queue and "succeed".
   return window && PostMessageW(window, WM_HOTKEY, capture_hotkey_id, 0) != 0;
 }
 
-ServiceHandle start_service(SharedGuiContext ctx, bool background, CaptureKey capture_key, bool editor) {
+ServiceHandle start_service(SharedGuiContext ctx, bool background, CaptureKey capture_key, bool editor,
+                            const TrayCalls& tray) {
   auto [command_sender, command_receiver] = make_channel<ServiceCommand>();
   auto [status_sender, status_receiver] = make_channel<ServiceStartStatus>(1);
   ServiceHandle handle;
@@ -70,7 +65,8 @@ ServiceHandle start_service(SharedGuiContext ctx, bool background, CaptureKey ca
   handle.editor = editor;
   try {
     handle.thread = std::thread(service_window_thread, std::move(command_sender), std::move(status_sender),
-                                std::move(ctx), handle.focus, editor, background, capture_key);
+                                std::move(ctx), handle.focus, editor, background, capture_key,
+                                handle.tray_icon_added, std::cref(tray));
   } catch (const std::system_error&) {
     stop("failed to spawn thread");
   }
@@ -78,7 +74,7 @@ ServiceHandle start_service(SharedGuiContext ctx, bool background, CaptureKey ca
   handle.window = status.window;
   handle.capture_hotkey_ok = status.capture_hotkey_ok;
   handle.fullscreen_hotkey_ok = status.fullscreen_hotkey_ok;
-  handle.tray_icon_added = status.tray_icon_added;
+  handle.tray_icon_added.set(status.tray_icon_added);
   handle.backup_hotkey_ok = status.backup_hotkey_ok;
   return handle;
 }

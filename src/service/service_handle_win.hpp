@@ -10,6 +10,8 @@
 #include "service/channel.hpp"
 #include "service/focus_target.hpp"
 #include "service/service_command.hpp"
+#include "service/service_window_win.hpp"
+#include "service/shared_flag.hpp"
 #include "settings/settings.hpp"
 #include "host/gui_context.hpp"
 
@@ -25,8 +27,6 @@ class ServiceHandle {
   // Sends WM_SET_CAPTURE_KEY and takes the reply's bits as the two flags (both false without a window).
   // Blocks until the window, and in editor mode the desktop window, has answered.
   void set_capture_key(CaptureKey capture_key);
-  // Hides the main window, then gives the foreground to the focus target if it still exists.
-  void return_focus();
   std::uint64_t return_focus_window() const { return focus.get(); }
   // Posts hotkey 1 to the window, as the capture key would; false when the post fails or there is no window.
   bool probe();
@@ -38,7 +38,7 @@ class ServiceHandle {
   bool editor = false;
   bool capture_hotkey_ok = false;
   bool fullscreen_hotkey_ok = false;
-  bool tray_icon_added = false;
+  SharedFlag tray_icon_added;  // kept up to date by the window: the shell can lose the icon, the window re-adds it
   bool backup_hotkey_ok = false;
 
  private:
@@ -47,7 +47,9 @@ class ServiceHandle {
 
 // Starts the service window thread and blocks until it has reported. Never fails: a window that could not
 // be made shows as a null `window`, false flags and a closed command channel.
-ServiceHandle start_service(SharedGuiContext ctx, bool background, CaptureKey capture_key, bool editor);
+// `tray` stands in for the shell's tray calls in tests.
+ServiceHandle start_service(SharedGuiContext ctx, bool background, CaptureKey capture_key, bool editor,
+                            const TrayCalls& tray = system_tray_calls());
 
 // Posts the command (lParam 0) to the desktop service window of any process; false when there is none or
 // the post fails.

@@ -77,7 +77,19 @@ void show_gui(ServiceWindowData& data) {
 
 // Without a tray icon the shell refuses the balloon, which is fine.
 void update_balloon(HWND hwnd) {
-  if (auto balloon = update_balloon_for(hwnd, load_cache())) Shell_NotifyIconW(NIM_MODIFY, &*balloon);
+  ServiceWindowData* data = data_of(hwnd);
+  if (!data) return;
+  if (auto balloon = update_balloon_for(hwnd, load_cache())) data->tray->notify(NIM_MODIFY, &*balloon);
+}
+
+// The shell lost every icon when it restarted (Explorer crashed or was updated, or the program started
+// before the taskbar): the desktop window adds its own again, with the same record.
+void add_tray_icon_again(HWND hwnd) {
+  ServiceWindowData* data = data_of(hwnd);
+  if (!data || data->editor || !data->tray_icon) return;
+  NOTIFYICONDATAW tray = tray_icon_data(hwnd, data->tray_icon);
+  // An add refused because the shell kept the icon (the message came without a restart) leaves it shown.
+  data->tray_icon_added.set(data->tray->notify(NIM_ADD, &tray) != 0 || data->tray->notify(NIM_MODIFY, &tray) != 0);
 }
 
 // Double click on the icon or click on the balloon: open the editor without recording a foreground window.
@@ -149,16 +161,17 @@ LRESULT handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SET_CAPTURE_KEY:
       return capture_key_change(hwnd, wparam);
     case WM_SERVICE_COMMAND:
-      dispatch_service_command(hwnd, command_from_wire(std::uint64_t(wparam)));
-      // After the dispatch, so the sender's window overrides the foreground window just recorded.
-      if (lparam != 0) {
-        if (ServiceWindowData* data = data_of(hwnd)) data->focus.set(std::uint64_t(lparam));
-      }
-      return 0;
+      return dispatch_service_command(hwnd, command_from_wire(std::uint64_t(wparam)), std::uint64_t(lparam))
+                 ? service_command_taken
+                 : 0;
     case WM_UPDATE_READY:
       update_balloon(hwnd);
       return 0;
     default:
+      if (message == taskbar_created_message() && message != 0) {
+        add_tray_icon_again(hwnd);
+        return 0;
+      }
       return DefWindowProcW(hwnd, message, wparam, lparam);
   }
 }
@@ -166,14 +179,15 @@ LRESULT handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 // Everything the thread made, released in the clean-up order whichever way the thread leaves.
 class WindowResources {
  public:
-  WindowResources(const wchar_t* cls, HINSTANCE instance, bool editor) : cls_(cls), instance_(instance), editor_(editor) {}
+  WindowResources(const wchar_t* cls, HINSTANCE instance, bool editor, const TrayCalls& tray)
+      : cls_(cls), instance_(instance), editor_(editor), tray_(tray) {}
   WindowResources(const WindowResources&) = delete;
   WindowResources& operator=(const WindowResources&) = delete;
   ~WindowResources() {
     if (window_) {
       if (!editor_) {
         NOTIFYICONDATAW tray = tray_icon_data(window_, icon_);
-        Shell_NotifyIconW(NIM_DELETE, &tray);
+        tray_.notify(NIM_DELETE, &tray);
       }
       UnregisterHotKey(window_, capture_hotkey_id);
       UnregisterHotKey(window_, fullscreen_hotkey_id);
@@ -191,12 +205,14 @@ class WindowResources {
   const wchar_t* cls_;
   HINSTANCE instance_;
   bool editor_;
+  const TrayCalls& tray_;
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
 };
 
 void run_window(Sender<ServiceCommand> commands, Sender<ServiceStartStatus> status, SharedGuiContext ctx,
-                FocusTarget focus, bool editor, bool background, CaptureKey capture_key) {
+                FocusTarget focus, bool editor, bool background, CaptureKey capture_key, SharedFlag tray_icon_added,
+                const TrayCalls& tray) {
   const wchar_t* cls = editor ? editor_service_class : desktop_service_class;
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW wc{};
@@ -207,13 +223,14 @@ void run_window(Sender<ServiceCommand> commands, Sender<ServiceStartStatus> stat
 
   // Declared before the resources so it outlives the window that points at it.
   auto data = std::make_unique<ServiceWindowData>(
-      ServiceWindowData{std::move(commands), std::move(ctx), std::move(focus), background, editor});
+      ServiceWindowData{std::move(commands), std::move(ctx), std::move(focus), background, editor, &tray,
+                        std::move(tray_icon_added)});
   HWND window = CreateWindowExW(0, cls, service_window_title, 0, 0, 0, 0, 0, nullptr, nullptr, instance, data.get());
   if (!window) {
     status.send(ServiceStartStatus{});
     return;  // freeing the data closes the command channel; the class stays registered
   }
-  WindowResources resources(cls, instance, editor);
+  WindowResources resources(cls, instance, editor, tray);
   resources.set_window(window);
 
   ServiceStartStatus report;
@@ -235,8 +252,10 @@ void run_window(Sender<ServiceCommand> commands, Sender<ServiceStartStatus> stat
   HICON icon = make_tray_icon(instance);
   resources.set_icon(icon);
   if (icon && !editor) {
-    NOTIFYICONDATAW tray = tray_icon_data(window, icon);
-    report.tray_icon_added = Shell_NotifyIconW(NIM_ADD, &tray) != 0;
+    data->tray_icon = icon;
+    NOTIFYICONDATAW record = tray_icon_data(window, icon);
+    report.tray_icon_added = tray.notify(NIM_ADD, &record) != 0;
+    data->tray_icon_added.set(report.tray_icon_added);
   }
   status.send(report);
 
@@ -248,6 +267,16 @@ void run_window(Sender<ServiceCommand> commands, Sender<ServiceStartStatus> stat
 }
 
 }  // namespace
+
+const TrayCalls& system_tray_calls() {
+  static const TrayCalls calls{[](DWORD message, NOTIFYICONDATAW* data) { return Shell_NotifyIconW(message, data); }};
+  return calls;
+}
+
+UINT taskbar_created_message() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
 
 HICON make_tray_icon(HINSTANCE instance) {
   RgbaBuffer pixels = load_logo_icon(icon_size);
@@ -308,17 +337,29 @@ CaptureHotkeys register_capture_hotkeys(HWND hwnd, CaptureKey capture_key) {
   return {capture, backup};
 }
 
-void dispatch_service_command(HWND hwnd, ServiceCommand command) {
+bool dispatch_service_command(HWND hwnd, ServiceCommand command, std::uint64_t sender_focus) {
   ServiceWindowData* data = data_of(hwnd);
-  if (!data) return;
+  if (!data) return false;
+  // Recorded before the send, so the receiver finds it with the command.
+  const std::uint64_t focus_before = data->focus.get();
   if (is_capture(command)) {
     HWND foreground = GetForegroundWindow();
     HWND main_window = find_main_window();
     if (foreground && foreground != hwnd && foreground != main_window) data->focus.set(handle_value(foreground));
   }
-  data->commands.send(command);  // no receiver left: nothing to do
+  // Turned away: a worker that is ending keeps the window it gives the focus back to, and shows nothing.
+  // Only this thread writes the focus target, so putting it back is safe.
+  if (!data->commands.send(command)) {
+    data->focus.set(focus_before);
+    return false;
+  }
+  // After the dispatch's own record, so the sender's window overrides the foreground window.
+  if (sender_focus != 0) data->focus.set(sender_focus);
+  // A sender waiting for the answer has it before the window is shown, which waits for the GUI thread.
+  if (InSendMessage()) ReplyMessage(service_command_taken);
   if (command == ServiceCommand::Open) show_gui(*data);
   request_repaint(*data);
+  return true;
 }
 
 LRESULT CALLBACK service_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -326,10 +367,11 @@ LRESULT CALLBACK service_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
 }
 
 void service_window_thread(Sender<ServiceCommand> commands, Sender<ServiceStartStatus> status, SharedGuiContext ctx,
-                           FocusTarget focus, bool editor, bool background, CaptureKey capture_key) {
+                           FocusTarget focus, bool editor, bool background, CaptureKey capture_key,
+                           SharedFlag tray_icon_added, const TrayCalls& tray) {
   // A stop ends only this thread; its senders go with it, which the handle's owner sees as a closed channel.
   run_thread_body([&] {
     run_window(std::move(commands), std::move(status), std::move(ctx), std::move(focus), editor, background,
-               capture_key);
+               capture_key, std::move(tray_icon_added), tray);
   });
 }

@@ -12,6 +12,7 @@
 #include "service/find_service_window_win.hpp"
 #include "service/focus_target.hpp"
 #include "service/service_command.hpp"
+#include "service/shared_flag.hpp"
 #include "settings/settings.hpp"
 #include "host/gui_context.hpp"
 #include "updates/cache.hpp"
@@ -25,6 +26,13 @@ struct ServiceStartStatus {
   bool backup_hotkey_ok = false;
 };
 
+// The shell's tray calls as the window makes them (add, re-add, balloon, delete); a test stands in for
+// the shell with its own to see them.
+struct TrayCalls {
+  BOOL (*notify)(DWORD message, NOTIFYICONDATAW* data);
+};
+const TrayCalls& system_tray_calls();
+
 // Kept as the window's user data from WM_NCCREATE until the thread's clean-up frees it, which closes the
 // command channel for its receiver.
 struct ServiceWindowData {
@@ -33,6 +41,9 @@ struct ServiceWindowData {
   FocusTarget focus;
   bool background = false;  // this process shows no GUI window: Open shows nothing
   bool editor = false;      // editor mode: no hotkeys, no tray icon, capture-key changes are forwarded
+  const TrayCalls* tray = &system_tray_calls();
+  SharedFlag tray_icon_added;  // the shell holds the icon, as far as its last answer says
+  HICON tray_icon = nullptr;   // owned by the window thread
 };
 
 // Hotkey ids of the desktop service window.
@@ -45,13 +56,21 @@ inline constexpr wchar_t tray_tip[] = L"Tilmo Kesp \u00b7 Print Screen / Ctrl+Sh
 
 // Makes the window, reports exactly one ServiceStartStatus, runs the message loop until the window is
 // destroyed, then removes the tray icon and the hotkeys. A stop inside ends only this thread.
+// `tray_icon_added` follows the icon: set when it is added, and again when the shell, restarted, has the
+// window add it once more ("TaskbarCreated").
 void service_window_thread(Sender<ServiceCommand> commands, Sender<ServiceStartStatus> status, SharedGuiContext ctx,
-                           FocusTarget focus, bool editor, bool background, CaptureKey capture_key);
+                           FocusTarget focus, bool editor, bool background, CaptureKey capture_key,
+                           SharedFlag tray_icon_added, const TrayCalls& tray);
+
+// The shell's registered message, broadcast to every top-level window when the taskbar is (re)created.
+UINT taskbar_created_message();
 
 LRESULT CALLBACK service_wnd_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 // The common path of every command the window delivers (but the tray's double click and balloon click).
-void dispatch_service_command(HWND hwnd, ServiceCommand command);
+// `sender_focus`, when not 0, replaces the focus target the dispatch recorded. False when the command
+// channel turned the command away (no receiver left, or a worker that is ending): nothing else is done.
+bool dispatch_service_command(HWND hwnd, ServiceCommand command, std::uint64_t sender_focus = 0);
 
 struct CaptureHotkeys {
   bool capture_ok = false;

@@ -429,6 +429,42 @@ TEST(AppSettingsFile, SavesChangedOrNotKeepAFileThatGaveNothing) {
   }
 }
 
+// A worker about to end (after a copy, a cancel, or its window's close) first stops taking commands, so
+// the desktop service gives the next one to the next worker instead of to a worker that never acts on it.
+// A command that came before that point keeps this worker, which carries it out.
+TEST(AppWorkerEnding, TakesNoCommandOnceEndingAndStaysForOneThatCameFirst) {
+  enum class End { Copy, Cancel, Close };
+  const std::pair<End, const char*> ends[] = {{End::Copy, "copy"}, {End::Cancel, "cancel"}, {End::Close, "close"}};
+  for (auto [end, name] : ends) {
+    for (const bool command_first : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (command_first ? ", a command first" : ", nothing waiting"));
+      AppFixture f;
+      if (end != End::Close) {
+        enter_overlay(*f.app, gradient_picture(480, 300), false, f.ctx, true);
+        f.app->overlay_rect = {0, 0, 960, 600};
+        f.app->selection.rect = OverlayRect{140, 120, 400, 360};
+      }
+      f.ctx->take_viewport_commands();
+      if (command_first) send(f, ServiceCommand::Area);
+      switch (end) {
+        case End::Copy: copy_image(*f.app, f.ctx); break;
+        case End::Cancel: cancel_capture(*f.app, f.ctx); break;
+        case End::Close: frame(f, Clock::now(), true); break;
+      }
+      const std::vector<std::string> sent = commands(f);
+      const bool closes = std::find(sent.begin(), sent.end(), "close") != sent.end();
+      const bool close_cancelled = std::find(sent.begin(), sent.end(), "cancel-close") != sent.end();
+      EXPECT_EQ(f.app->quitting, !command_first);
+      EXPECT_EQ(closes, !command_first && end != End::Close);
+      EXPECT_EQ(close_cancelled, command_first && end == End::Close);
+      // The service window's channel: turned away once ending, open while the worker stays.
+      EXPECT_EQ(f.desktop->command_sender->send(ServiceCommand::Area), command_first);
+      frame(f);
+      EXPECT_EQ(f.app->capture_rx.has_value(), command_first);  // the command is carried out
+    }
+  }
+}
+
 // A change is written as always: by the autosave, and by a save made changed or not before the
 // autosave came round; after that the file is the program's own and every save writes it.
 TEST(AppSettingsFile, AChangeReplacesAFileThatGaveNothing) {
@@ -455,6 +491,26 @@ TEST(AppSettingsFile, AChangeReplacesAFileThatGaveNothing) {
     f->app.reset();
     EXPECT_EQ(read_bytes(f->settings_file()), settings_text(Settings{}));
   }
+}
+
+// A capture asked for before a fresh worker's first frame was shown keeps its window hidden until the
+// picture is there: shown after the first frame, the home screen would be in the picture.
+TEST(AppFrameLogic, ACaptureBeforeTheFirstShowKeepsTheWindowHidden) {
+  AppFixture f;
+  send(f, ServiceCommand::Area);
+  frame(f);
+  after_first_frame(*f.app, f.ctx);
+  ASSERT_TRUE(f.app->capture_rx.has_value());
+  f.ctx->take_viewport_commands();
+  frame(f);
+  EXPECT_EQ(commands(f), std::vector<std::string>{});
+  // Without the capture the same frames show the home screen.
+  AppFixture g;
+  frame(g);
+  after_first_frame(*g.app, g.ctx);
+  g.ctx->take_viewport_commands();
+  frame(g);
+  EXPECT_EQ(commands(g), (std::vector<std::string>{"show", "focus"}));
 }
 
 }  // namespace

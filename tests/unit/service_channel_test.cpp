@@ -95,6 +95,37 @@ TEST(Channel, BoundedSenderIsReleasedWhenTheReceiverGoes) {
   EXPECT_EQ(result, 0);
 }
 
+TEST(Channel, CloseIfEmptyRefusesWhileAValueWaitsThenTurnsTheSenderAway) {
+  auto [tx, rx] = make_channel<int>();
+  ASSERT_TRUE(tx.send(1));
+  EXPECT_FALSE(rx.close_if_empty());
+  EXPECT_TRUE(tx.send(2));  // still open
+  EXPECT_EQ(rx.try_recv().value(), 1);
+  EXPECT_EQ(rx.try_recv().value(), 2);
+  EXPECT_TRUE(rx.close_if_empty());
+  EXPECT_FALSE(tx.send(3));
+  EXPECT_EQ(rx.try_recv().error(), RecvError::Empty);
+}
+
+// A sender racing the close: every value it was told was taken is received, none is swallowed by the close.
+TEST(Channel, CloseIfEmptyNeverLosesAValueTheSenderWasToldWasTaken) {
+  for (int round = 0; round < 10; ++round) {
+    auto [tx, rx] = make_channel<int>();
+    std::atomic<int> accepted{0};
+    std::thread producer([&, s = std::move(tx)]() mutable {
+      for (int i = 0; s.send(i); ++i) accepted.fetch_add(1);
+    });
+    while (accepted.load() < 100) std::this_thread::yield();  // the race is on: values are queued
+    int taken = 0;
+    while (!rx.close_if_empty()) {
+      while (rx.try_recv()) ++taken;
+    }
+    producer.join();
+    while (rx.try_recv()) ++taken;
+    EXPECT_EQ(taken, accepted.load()) << round;
+  }
+}
+
 TEST(Channel, ManyValuesAcrossThreadsKeepTheirOrder) {
   auto [tx, rx] = make_channel<int>();
   constexpr int n = 20000;

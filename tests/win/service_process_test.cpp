@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/editor_app_win.hpp"
+#include "host/headless_win.hpp"
 #include "native/handles_win.hpp"
 #include "service/desktop_service_win.hpp"
 #include "service/find_service_window_win.hpp"
@@ -130,20 +132,22 @@ TEST(ServiceFocus, ServiceWindowItselfIsNotRecorded) {
   EXPECT_EQ(service.return_focus_window(), 5u);
 }
 
+// The worker's own desktop gives the focus back after a copy or a cancel.
 TEST(ServiceFocus, ReturnFocusGivesTheForegroundBackToALiveTarget) {
-  ServiceHandle service = desktop_service();
+  HeadlessRunner runner;
+  const std::unique_ptr<EditorDesktop> desktop = make_win_desktop(runner.host());
   HelperWindow first("window First");
   ASSERT_FOREGROUND(first);
   HelperWindow second("window Second");
   ASSERT_FOREGROUND(second);
-  service.focus.set(value_of(first.window));
-  service.return_focus();
+  FocusTarget focus(value_of(first.window));
+  desktop->return_focus(focus);
   for (int i = 0; i < 100 && GetForegroundWindow() != first.window; ++i) Sleep(20);
   EXPECT_EQ(GetForegroundWindow(), first.window);
 
   // A target that is no window any more is left alone.
-  service.focus.set(0xDEAD0);
-  service.return_focus();
+  focus.set(0xDEAD0);
+  desktop->return_focus(focus);
   EXPECT_EQ(GetForegroundWindow(), first.window);
 }
 
@@ -341,12 +345,40 @@ TEST(ServiceMainWindow, OpenShowsTheMainWindowOnlyInAProcessWithAGuiWindow) {
   EXPECT_FALSE(becomes(main_window.window, true));
 }
 
+// The desktop service hands a command to a worker's service window and learns whether it was taken: a
+// worker that is ending has stopped taking commands (its channel turned away) while its window still
+// exists, and a process without an editor window takes nothing.
+TEST(ServiceWorkerPost, TrueOnlyWhenTheWorkersWindowTookTheCommand) {
+  auto ctx = std::make_shared<GuiContext>();
+  ServiceHandle editor = start_service(ctx, false, CaptureKey::PrintScreen, true);
+  ASSERT_NE(editor.window, nullptr);
+  const DWORD pid = GetCurrentProcessId();
+  EXPECT_TRUE(post_to_editor_worker(pid, ServiceCommand::Window, 4321, 5000ms));
+  // Queued by the time the answer came, with the sender's focus window.
+  EXPECT_EQ(editor.commands.try_recv().value_or(ServiceCommand::Quit), ServiceCommand::Window);
+  EXPECT_EQ(editor.return_focus_window(), 4321u);
+  const std::size_t repaints = ctx->repaint_requests();
+
+  ASSERT_TRUE(editor.commands.close_if_empty());  // the worker is about to end
+  for (ServiceCommand command : {ServiceCommand::Area, ServiceCommand::Open}) {
+    EXPECT_FALSE(post_to_editor_worker(pid, command, 99, 5000ms)) << service_command_name(command);
+  }
+  // Turned away: nothing shown, nothing asked of the GUI, the focus target left as it was.
+  EXPECT_TRUE(ctx->take_viewport_commands().empty());
+  EXPECT_EQ(ctx->repaint_requests(), repaints);
+  EXPECT_EQ(editor.return_focus_window(), 4321u);
+  EXPECT_TRUE(IsWindow(editor.window));
+
+  EXPECT_FALSE(post_to_editor_worker(0xFFFFFFF0u, ServiceCommand::Area, 0, 5000ms));  // no such worker
+  editor = ServiceHandle();
+  EXPECT_FALSE(post_to_editor_worker(pid, ServiceCommand::Area, 0, 5000ms));  // its window is gone
+}
+
 TEST(ServiceMainWindow, ReturnFocusHidesTheMainWindowEvenWithoutATarget) {
   HelperWindow main_window("main-window");
   ASSERT_FOREGROUND(main_window);
-  ServiceHandle editor = start_service(std::make_shared<GuiContext>(), false, CaptureKey::PrintScreen, true);
-  ASSERT_EQ(editor.return_focus_window(), 0u);
-  editor.return_focus();
+  HeadlessRunner runner;
+  make_win_desktop(runner.host())->return_focus(FocusTarget(0));
   EXPECT_TRUE(becomes(main_window.window, false));
 }
 
@@ -512,8 +544,9 @@ std::vector<std::string> run_as_worker(const std::string& mode) {
   std::vector<std::string> words;
   EXPECT_TRUE(worker.has_value()) << "the worker did not start";
   if (worker) {
-    for (int i = 0; i < 300 && (*worker)->poll() == WorkerProcess::Poll::Alive; ++i) Sleep(100);
-    EXPECT_EQ((*worker)->poll(), WorkerProcess::Poll::Ended);
+    for (int i = 0; i < 300 && (*worker)->poll(100ms) == WorkerProcess::Poll::Alive; ++i) {
+    }
+    EXPECT_EQ((*worker)->poll(0ms), WorkerProcess::Poll::Ended);
     std::ifstream in(dir / "ready");
     for (std::string w; in >> w;) words.push_back(w);
   }

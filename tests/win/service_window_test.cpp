@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -549,6 +550,118 @@ TEST(ServiceTrayIcon, CarriesTheLogoAsOpaqueBgraPixels) {
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
   DestroyIcon(icon);
+}
+
+// The shell's tray calls as the window makes them, passed on to Wine's tray; adds can be refused, as a
+// shell that is not up yet refuses them.
+struct TrayCall {
+  DWORD message;
+  HWND window;
+  UINT id;
+  UINT flags;
+  UINT callback;
+  bool icon;
+  std::wstring tip;
+  bool operator==(const TrayCall&) const = default;
+};
+std::mutex tray_calls_mutex;
+std::vector<TrayCall> tray_calls_seen;
+std::atomic<bool> tray_refuses_adds{false};
+
+BOOL recording_notify(DWORD message, NOTIFYICONDATAW* data) {
+  {
+    std::lock_guard lock(tray_calls_mutex);
+    tray_calls_seen.push_back(
+        {message, data->hWnd, data->uID, data->uFlags, data->uCallbackMessage, data->hIcon != nullptr, data->szTip});
+  }
+  if (message == NIM_ADD && tray_refuses_adds) return FALSE;
+  return Shell_NotifyIconW(message, data);
+}
+const TrayCalls recording_tray{recording_notify};
+
+std::vector<TrayCall> tray_adds() {
+  std::lock_guard lock(tray_calls_mutex);
+  std::vector<TrayCall> adds;
+  for (const TrayCall& call : tray_calls_seen)
+    if (call.message == NIM_ADD) adds.push_back(call);
+  return adds;
+}
+
+// Wine's tray still knows the window's icon: only a known icon can be modified.
+bool shell_has_icon(HWND window) {
+  NOTIFYICONDATAW tip_only = tray_icon_data(window, nullptr);
+  tip_only.uFlags = NIF_TIP;
+  return Shell_NotifyIconW(NIM_MODIFY, &tip_only) != 0;
+}
+
+// Explorer restarted: its new taskbar knows no icon and tells every top-level window with the registered
+// message. The desktop window adds its icon again, with the record of the first add, and the handle's flag
+// follows the shell's answer.
+TEST(ServiceTrayIcon, AddedAgainWhenTheTaskbarIsCreatedAnew) {
+  {
+    std::lock_guard lock(tray_calls_mutex);
+    tray_calls_seen.clear();
+  }
+  ASSERT_NE(taskbar_created_message(), 0u);
+  EXPECT_EQ(taskbar_created_message(), RegisterWindowMessageW(L"TaskbarCreated"));
+  ServiceHandle service = start_service(std::make_shared<GuiContext>(), true, CaptureKey::PrintScreen, false,
+                                        recording_tray);
+  ASSERT_NE(service.window, nullptr);
+  ASSERT_TRUE(service.tray_icon_added);
+  ASSERT_EQ(tray_adds().size(), 1u);
+  const TrayCall first = tray_adds()[0];
+  EXPECT_EQ(first, (TrayCall{NIM_ADD, service.window, 1, 7, 0x8001, true, tray_tip}));
+
+  struct Step {
+    const char* what;
+    bool shell_lost_it;  // the shell has no icon when the message comes
+    bool shell_refuses;  // the new shell is not ready for adds yet
+    bool added_after;
+  };
+  const Step steps[] = {
+      {"restart", true, false, true},
+      {"restart with a shell not ready", true, true, false},
+      {"the next restart", true, false, true},
+      {"the message without a restart", false, false, true},
+  };
+  for (const Step& step : steps) {
+    if (step.shell_lost_it) {
+      NOTIFYICONDATAW gone = tray_icon_data(service.window, nullptr);
+      if (shell_has_icon(service.window)) ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &gone)) << step.what;
+      ASSERT_FALSE(shell_has_icon(service.window)) << step.what;
+    }
+    const std::size_t adds_before = tray_adds().size();
+    tray_refuses_adds = step.shell_refuses;
+    EXPECT_EQ(SendMessageW(service.window, taskbar_created_message(), 0, 0), 0) << step.what;
+    tray_refuses_adds = false;
+    ASSERT_EQ(tray_adds().size(), adds_before + 1) << step.what;
+    EXPECT_EQ(tray_adds().back(), first) << step.what;
+    EXPECT_EQ(bool(service.tray_icon_added), step.added_after) << step.what;
+    EXPECT_EQ(shell_has_icon(service.window), step.added_after) << step.what;
+  }
+  // The re-added icon still talks to the window: its double click opens the editor.
+  ASSERT_TRUE(PostMessageW(service.window, WM_TRAY_NOTIFY, 1, 0x203));
+  EXPECT_EQ(service.commands.recv_for(2s), ServiceCommand::Open);
+
+  // The drop removes it as it removes the first one.
+  const HWND window = service.window;
+  service = ServiceHandle();
+  EXPECT_FALSE(shell_has_icon(window));
+}
+
+// The editor's service window has no tray icon: the message adds none.
+TEST(ServiceTrayIcon, AnEditorWindowAddsNoIconWhenTheTaskbarIsCreated) {
+  {
+    std::lock_guard lock(tray_calls_mutex);
+    tray_calls_seen.clear();
+  }
+  ServiceHandle editor = start_service(std::make_shared<GuiContext>(), false, CaptureKey::PrintScreen, true,
+                                       recording_tray);
+  ASSERT_NE(editor.window, nullptr);
+  SendMessageW(editor.window, taskbar_created_message(), 0, 0);
+  EXPECT_TRUE(tray_adds().empty());
+  EXPECT_FALSE(editor.tray_icon_added);
+  EXPECT_FALSE(shell_has_icon(editor.window));
 }
 
 }  // namespace
