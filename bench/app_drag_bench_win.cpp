@@ -204,11 +204,6 @@ int main() {
     report("whole-picture preview (copy and draw), the first frame of a drag", copy_draw);
   }
 
-  // Windows' own software OpenGL, for the run under Mesa's 1.1 stand-in: textures of at most 1024 a side,
-  // powers of two, GL_CLAMP (Mesa itself cannot lower its limit).
-  const char* software = std::getenv("TK_BENCH_SOFTWARE_TEXTURES");
-  if (software && *software == '1') override_gl_texture_limits(TextureLimits{1024, false, false});
-
   if (!run_overlay_window(w, h, [&](GuiHost& host) { return std::make_unique<DragBench>(host, w, h); })) return 1;
   const std::optional<RendererKind> kind = last_renderer_kind();
   std::fprintf(stderr, "renderer: %s\n",

@@ -105,18 +105,26 @@ class FirstFrame : public App {
   int frame_ = 0;
 };
 
+// One font atlas build with the built-in fonts, as the renderer uploads it, within a 1024 texture.
+double atlas_build(float pixels_per_point) {
+  ImFontAtlas fonts;
+  const FontDefinitions definitions = FontDefinitions::defaults();
+  const auto start = Clock::now();
+  (void)build_font_atlas(fonts, definitions, pixels_per_point, 1024);
+  unsigned char* pixels = nullptr;
+  int aw = 0, ah = 0;
+  fonts.GetTexDataAsRGBA32(&pixels, &aw, &ah);  // what the renderer uploads
+  return ms_since(start);
+}
+
 void own_parts(int w, int h, int runs) {
-  std::vector<double> atlas, window;
+  std::vector<double> atlas, system_atlas, window;
   FirstFrame::Times times;
+  const float system_scale = float(GetDpiForSystem()) / 96.0f;
   for (int i = 0; i < runs; ++i) {
-    ImFontAtlas fonts;
-    const FontDefinitions definitions = FontDefinitions::defaults();
-    const auto start = Clock::now();
-    (void)build_font_atlas(fonts, definitions, 1.0f);
-    unsigned char* pixels = nullptr;
-    int aw = 0, ah = 0;
-    fonts.GetTexDataAsRGBA32(&pixels, &aw, &ah);  // what the renderer uploads
-    atlas.push_back(ms_since(start));
+    atlas.push_back(atlas_build(1.0f));
+    // What a home screen at the system's scale builds; a worker started with a capture no longer does.
+    system_atlas.push_back(atlas_build(system_scale));
   }
   for (int i = 0; i < runs; ++i) {
     const auto start = Clock::now();
@@ -130,6 +138,9 @@ void own_parts(int w, int h, int runs) {
     window.push_back(ms_since(start));
   }
   report("  font atlas build (built-in fonts, 1 pixel per point)", atlas);
+  char what[96];
+  std::snprintf(what, sizeof what, "  font atlas build at the system's scale (%.2f pixels per point)", double(system_scale));
+  report(what, system_atlas);
   report("  window and OpenGL context, up to the first frame", times.to_first);
   report("  window, OpenGL context and the first frame shown (upload included)", times.to_second);
   report("  upload of a screen-sized picture", times.upload);

@@ -2,7 +2,9 @@
 // with the glyph ranges in use, against a baseline built in the same run with the program's own Turkish
 // ranges at every size. Both with the built-in DejaVu Sans alone (a machine without Segoe UI) and with a
 // second TrueType font in front of it (DejaVu Sans Mono standing in for Segoe UI). One line per figure on
-// stderr; the times as medians of builds taken in turns, and as a ratio to the baseline.
+// stderr; the times as medians of builds taken in turns, and as a ratio to the baseline. Then the atlas
+// at the scales a desktop uses within the 1024 texture limit of Windows' own software OpenGL: its size,
+// the scale its glyphs were rasterized at and its build time, as a ratio to the same run's 1.0.
 #include <windows.h>
 
 #include <algorithm>
@@ -105,6 +107,18 @@ int main() {
     const auto [base_ms, now_ms] =
         time_both([&] { build_baseline(base_atlas, *d); }, [&] { (void)build_font_atlas(atlas, *d, 1.0f); });
     report(what, figure(base_atlas, base_ms), figure(atlas, now_ms));
+  }
+
+  for (const float scale : {1.25f, 1.5f, 2.0f, 3.0f}) {
+    ImFontAtlas one, scaled;
+    FontSet set;
+    const auto [one_ms, scaled_ms] = time_both([&] { (void)build_font_atlas(one, alone, 1.0f, 1024); },
+                                               [&] { set = build_font_atlas(scaled, alone, scale, 1024); });
+    std::fprintf(stderr,
+                 "within 1024 at %.2f: %dx%d texture, glyphs at %.2f pixels per point%s, %.1f ms (%.2fx the "
+                 "1.0 build's %.1f ms)\n",
+                 double(scale), scaled.TexWidth, scaled.TexHeight, double(set.raster_pixels_per_point),
+                 set.oversampled ? "" : " without oversampling", scaled_ms, scaled_ms / one_ms, one_ms);
   }
   return 0;
 }

@@ -60,6 +60,18 @@ target_compile_definitions(win_tests PRIVATE TK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
 target_link_options(win_tests PRIVATE ${TK_WIN_FLAGS})
 add_dependencies(win_tests TilmoKesp)
 
+# The old-driver test driver: an opengl32.dll that behaves as Windows' own software OpenGL over the real
+# one (tests/win/helper/old_gl_driver.cpp), in a folder of its own so that nothing loads it by chance; a
+# scenario puts it beside a copy of the program and loads it with WINEDLLOVERRIDES=opengl32=n,b.
+enable_language(ASM)
+add_library(old_gl_driver SHARED ${CMAKE_SOURCE_DIR}/tests/win/helper/old_gl_driver.cpp
+  ${CMAKE_SOURCE_DIR}/tests/win/helper/old_gl_driver_jumps.S)
+set_target_properties(old_gl_driver PROPERTIES OUTPUT_NAME opengl32 PREFIX ""
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/old-gl-driver ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/old-gl-driver)
+target_link_options(old_gl_driver PRIVATE ${TK_WIN_FLAGS})
+tk_warnings(old_gl_driver)
+add_dependencies(win_tests old_gl_driver)
+
 # Wine fixture: one Xvfb display and one WINEPREFIX under this tree for the whole run.
 set(TK_HARNESS ${CMAKE_SOURCE_DIR}/scripts/wine-harness.sh)
 add_test(NAME wine_start COMMAND ${TK_HARNESS} start ${CMAKE_BINARY_DIR})
@@ -68,9 +80,9 @@ set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine LABELS "wine;e2e"
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine LABELS "wine;e2e")
 
 # The suite's own variables that a test sets for itself (a display and prefix of its own, the monitors a
-# two-screen display must show) are unset for every entry, so a calling shell's values never reach a test.
+# two-screen display must show, DLL overrides) are unset for every entry, so a calling shell's values never reach a test.
 set(TK_SUITE_VARIABLES_UNSET
-  "TK_DISPLAY=unset:;TK_WINEPREFIX=unset:;TK_EXPECT_NEGATIVE_ORIGIN=unset:;TK_EXPECT_MONITORS=unset:")
+  "TK_DISPLAY=unset:;TK_WINEPREFIX=unset:;TK_EXPECT_NEGATIVE_ORIGIN=unset:;TK_EXPECT_MONITORS=unset:;TK_DLL_OVERRIDES=unset:")
 
 # Its report (win_tests.xml) names every skipped test for the summary of scripts/test.sh.
 string(REPLACE "/" "\\" TK_WIN_TESTS_REPORT "Z:${CMAKE_BINARY_DIR}/win_tests.xml")  # as Wine names it

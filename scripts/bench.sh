@@ -114,23 +114,27 @@ for size in 1920x1080 3840x2160; do
   kill "$xvfb" >/dev/null 2>&1; xvfb=
 done
 
-# The overlay drag frame under the fixed-function renderer (Mesa's OpenGL 1.1 stand-in, with the texture
-# limits of Windows' own software OpenGL) beside the main renderer's, both in this run at 1920x1080.
+# The overlay drag frame under the fixed-function renderer (the old-driver test driver: Windows' own
+# software OpenGL 1.1, textures of at most 1024 a side, powers of two, GL_CLAMP) beside the main
+# renderer's, both in this run at 1920x1080. The driver is an opengl32.dll beside a copy of the benchmark.
 old_driver_drag() {
-  local b=$root/win/app_drag_bench_win.exe size=1920x1080
+  local b=$root/win/app_drag_bench_win.exe size=1920x1080 driver=$root/win/old-gl-driver/opengl32.dll
   [ -f "$b" ] || { echo "no $b" >&2; return 1; }
+  [ -f "$driver" ] || { echo "no $driver" >&2; return 1; }
+  mkdir -p "$tmp/old-driver"
+  cp "$b" "$driver" "$tmp/old-driver/"
   start_display "$size" || return 1
   export WINEPREFIX=$tmp/prefix-old-driver
   wineboot -i >/dev/null 2>&1; wineserver -w
   hold_session
   local rc=0
   TK_BENCH_SIZE=$size timeout 900 wine "$b" >/dev/null 2>"$results/drag-main-renderer.err" || rc=1
-  MESA_GL_VERSION_OVERRIDE=1.1 TK_BENCH_SOFTWARE_TEXTURES=1 TK_BENCH_SIZE=$size timeout 900 wine "$b" \
-    >/dev/null 2>"$results/drag-fixed-function.err" || rc=1
+  WINEDLLOVERRIDES="$WINEDLLOVERRIDES;opengl32=n,b" TK_BENCH_SIZE=$size timeout 900 \
+    wine "$tmp/old-driver/$(basename "$b")" >/dev/null 2>"$results/drag-fixed-function.err" || rc=1
   wineserver -k >/dev/null 2>&1
   exec {hold_fd}>&-
   kill "$xvfb" >/dev/null 2>&1; xvfb=
-  echo "== overlay drag frame, fixed-function renderer (OpenGL 1.1 stand-in) beside the main one, $size" >&2
+  echo "== overlay drag frame, fixed-function renderer (old-driver test driver) beside the main one, $size" >&2
   python3 - "$results/drag-main-renderer.err" "$results/drag-fixed-function.err" <<'PY' >&2 || rc=1
 import re, sys
 def frames(path):
@@ -150,7 +154,45 @@ for name, median in main.items():
 PY
   return $rc
 }
-step "overlay drag under the OpenGL 1.1 stand-in" old_driver_drag
+step "overlay drag under the old-driver test driver" old_driver_drag
+
+# The worker's start at 144 DPI beside 96, at 1920x1080: the first overlay frame of `--initial area`,
+# each as a ratio to the bare start (--quit) measured in the same run at the same scale.
+start_at_144_dpi() {
+  local b=$root/win/app_start_bench_win.exe size=1920x1080 name=app_start_bench_win-1920x1080-144dpi
+  [ -f "$b" ] || { echo "no $b" >&2; return 1; }
+  start_display "$size" || return 1
+  export WINEPREFIX=$tmp/prefix-144dpi
+  wineboot -i >/dev/null 2>&1
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+  wineserver -w
+  hold_session
+  local rc=0
+  pattern_on_root "$size" || rc=1
+  [ $rc -ne 0 ] || TK_BENCH_SIZE=$size timeout 900 wine "$b" >"$results/$name.out" 2>"$results/$name.err" || rc=1
+  wineserver -k >/dev/null 2>&1
+  exec {hold_fd}>&-
+  kill "$xvfb" >/dev/null 2>&1; xvfb=
+  cat "$results/$name.err" >&2
+  echo "== worker start to the first overlay frame, 144 DPI beside 96, $size" >&2
+  python3 - "$results/app_start_bench_win-$size.err" "$results/$name.err" <<'PY' >&2 || rc=1
+import re, sys
+def figures(path):
+    text = open(path, errors="replace").read()
+    first = re.search(r"start to first overlay frame: median ([\d.]+) ms", text)
+    bare = re.search(r"process start and end alone \(--quit\): median ([\d.]+) ms", text)
+    atlas = re.search(r"font atlas build at the system's scale[^:]*: median ([\d.]+) ms", text)
+    if not first or not bare:
+        sys.exit(f"no start figures in {path}")
+    return float(first.group(1)), float(bare.group(1)), float(atlas.group(1)) if atlas else None
+for dpi, path in (("96", sys.argv[1]), ("144", sys.argv[2])):
+    first, bare, atlas = figures(path)
+    extra = f", font atlas at the system's scale {atlas:.0f} ms" if atlas is not None else ""
+    print(f"  {dpi} DPI: first overlay frame {first:.0f} ms = {first / bare:.2f} x the bare start ({bare:.0f} ms){extra}")
+PY
+  return $rc
+}
+step "start-up at 144 DPI" start_at_144_dpi
 
 echo
 step "summary (bench/bench_summary.py)" python3 "$top/bench/bench_summary.py" "$results"

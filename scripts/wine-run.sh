@@ -9,5 +9,8 @@ while [ "$build" != / ] && [ ! -d "$build/wine" ]; do build=$(dirname "$build");
 # A test takes a display or a prefix of its own (a two-screen display, a copy of the prefix) only through
 # the suite's own TK_DISPLAY and TK_WINEPREFIX: the calling shell's DISPLAY and WINEPREFIX are the user's.
 export DISPLAY=${TK_DISPLAY:-$(cat "$build/wine/display")}
-export WINEPREFIX=${TK_WINEPREFIX:-$build/wine/prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A scenario's own DLL overrides (the old-driver test driver's opengl32=n,b) come through the suite's
+# TK_DLL_OVERRIDES only.
+export WINEPREFIX=${TK_WINEPREFIX:-$build/wine/prefix} WINEDEBUG=-all \
+  WINEDLLOVERRIDES="mscoree,mshtml=${TK_DLL_OVERRIDES:+;$TK_DLL_OVERRIDES}"
 exec wine "$exe" "$@"

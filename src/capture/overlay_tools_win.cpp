@@ -10,6 +10,7 @@
 #include "app/capture_flow.hpp"
 #include "app/picture_actions.hpp"
 #include "capture/overlay_layout.hpp"
+#include "ui/editor_canvas_win.hpp"
 #include "ui/widgets_win.hpp"
 
 namespace {
@@ -98,7 +99,10 @@ void overlay_header(EditorApp& app, GuiHost& host) {
   const float top = ImGui::GetCursorPosY();
   if (app.logo_texture) {
     centre_in_row(top, 26.0f);
-    ImGui::Image(reinterpret_cast<ImTextureID>(app.logo_texture->id()), {26.0f, 26.0f});
+    // Drawn as the canvas draws a picture: a driver may hold it in tiles or inside a larger texture.
+    const ImVec2 logo = ImGui::GetCursorScreenPos();
+    ImGui::Dummy({26.0f, 26.0f});
+    draw_picture(ImGui::GetWindowDrawList(), *app.logo_texture, logo, {logo.x + 26.0f, logo.y + 26.0f});
     ImGui::SameLine();
   }
   centre_in_row(top, ImGui::GetTextLineHeight());

@@ -87,8 +87,14 @@ bool is_truetype_font(const std::vector<std::uint8_t>& bytes, int face_index) {
 }
 
 // One family at one size: the first font, then the others merged behind it.
+// How the glyphs are rasterized: at which scale, small text oversampled or not.
+struct Raster {
+  float pixels_per_point;
+  bool oversample;
+};
+
 ImFont* add_family(ImFontAtlas& atlas, const FontDefinitions& d, const std::vector<std::string>& names,
-                   float size, float pixels_per_point) {
+                   float size, Raster raster) {
   ImFont* font = nullptr;
   for (const std::string& name : names) {
     const FontData* data = find_font(d, name);
@@ -97,12 +103,12 @@ ImFont* add_family(ImFontAtlas& atlas, const FontDefinitions& d, const std::vect
     if (!builtin_bitmap && !is_truetype_font(*data->bytes, data->face_index)) continue;
     ImFontConfig config;
     config.MergeMode = font != nullptr;
-    config.SizePixels = std::round(size * pixels_per_point);
+    config.SizePixels = std::round(size * raster.pixels_per_point);
     config.FontNo = data->face_index;
     config.FontDataOwnedByAtlas = false;
     // Horizontal oversampling sharpens small text only; at heading sizes it would cost atlas space (and
     // start-up time) for nothing.
-    config.OversampleH = size > TEXT_SIZE_LIMIT ? 1 : 2;
+    config.OversampleH = size > TEXT_SIZE_LIMIT || !raster.oversample ? 1 : 2;
     std::snprintf(config.Name, sizeof config.Name, "%s %g", name.c_str(), static_cast<double>(size));
     ImFont* added = nullptr;
     if (builtin_bitmap) {
@@ -118,28 +124,63 @@ ImFont* add_family(ImFontAtlas& atlas, const FontDefinitions& d, const std::vect
   return font;
 }
 
-FontSet build_fonts(ImFontAtlas& atlas, const FontDefinitions& d, float pixels_per_point) {
+FontSet build_fonts(ImFontAtlas& atlas, const FontDefinitions& d, Raster raster) {
   atlas.Clear();
   FontSet set;
+  set.raster_pixels_per_point = raster.pixels_per_point;
+  set.oversampled = raster.oversample;
   for (float size : PROPORTIONAL_SIZES)
-    if (ImFont* f = add_family(atlas, d, d.proportional, size, pixels_per_point)) set.proportional.emplace_back(size, f);
-  if (ImFont* f = add_family(atlas, d, d.monospace, 13.0f, pixels_per_point)) set.monospace.emplace_back(13.0f, f);
+    if (ImFont* f = add_family(atlas, d, d.proportional, size, raster)) set.proportional.emplace_back(size, f);
+  if (ImFont* f = add_family(atlas, d, d.monospace, 13.0f, raster)) set.monospace.emplace_back(13.0f, f);
   if (set.proportional.empty()) {
     // Definitions without a usable proportional font: the toolkit's own font keeps the GUI readable.
     ImFontConfig config;
-    config.SizePixels = std::round(13.0f * pixels_per_point);
+    config.SizePixels = std::round(13.0f * raster.pixels_per_point);
     set.proportional.emplace_back(13.0f, atlas.AddFontDefault(&config));
   }
   if (!atlas.Build()) set.proportional.clear();
   return set;
 }
 
+FontSet build_at(ImFontAtlas& atlas, const FontDefinitions& d, Raster raster) {
+  FontSet set = build_fonts(atlas, d, raster);
+  // A font the rasterizer still refuses leaves the built-in definitions.
+  if (set.proportional.empty()) set = build_fonts(atlas, FontDefinitions::defaults(), raster);
+  check(!set.proportional.empty(), "font atlas");
+  return set;
+}
+
+bool fits(const ImFontAtlas& atlas, std::uint32_t max_side) {
+  return max_side == 0 || (std::uint32_t(atlas.TexWidth) <= max_side && std::uint32_t(atlas.TexHeight) <= max_side);
+}
+
 }  // namespace
 
-FontSet build_font_atlas(ImFontAtlas& atlas, const FontDefinitions& d, float pixels_per_point) {
-  FontSet set = build_fonts(atlas, d, pixels_per_point);
-  // A font the rasterizer still refuses leaves the built-in definitions.
-  if (set.proportional.empty()) set = build_fonts(atlas, FontDefinitions::defaults(), pixels_per_point);
-  check(!set.proportional.empty(), "font atlas");
+FontSet build_font_atlas(ImFontAtlas& atlas, const FontDefinitions& d, float pixels_per_point, std::uint32_t max_side) {
+  // The toolkit makes the atlas as wide as it likes up to 4096, then as tall as the glyphs need: a
+  // smaller limit gets an atlas of the widest power of two within it.
+  std::uint32_t width = 0;
+  if (max_side > 0) {
+    width = 1;
+    while (width <= max_side / 2) width *= 2;
+  }
+  atlas.TexDesiredWidth = width > 0 && width < 4096 ? int(width) : 0;
+  Raster raster{pixels_per_point, true};
+  FontSet set = build_at(atlas, d, raster);
+  if (fits(atlas, max_side)) return set;
+  raster.oversample = false;
+  set = build_at(atlas, d, raster);
+  // The glyphs' area follows the square of the scale, and the atlas's height that area: the first
+  // smaller scale is about the one that fits, the next ones a little smaller each. One pixel per point
+  // (the 96-DPI glyphs, which fit any driver's 1024) comes before anything smaller.
+  const float floor = std::min(1.0f, pixels_per_point);
+  for (int attempt = 0; attempt < 16 && !fits(atlas, max_side); ++attempt) {
+    const float area = float(atlas.TexWidth) * float(atlas.TexHeight);
+    const float wanted = float(max_side) * float(max_side);
+    const float factor = attempt == 0 ? std::clamp(std::sqrt(wanted / area) * 0.98f, 0.25f, 0.95f) : 0.9f;
+    const float next = raster.pixels_per_point * factor;
+    raster.pixels_per_point = raster.pixels_per_point > floor ? std::max(next, floor) : next;
+    set = build_at(atlas, d, raster);
+  }
   return set;
 }

@@ -262,13 +262,21 @@ void GuiHost::move_focus_by_tab(bool back) {
   g.NavMousePosDirty = false;
 }
 
+void GuiHost::set_font_texture_limit(std::uint32_t side) {
+  if (side == font_side_) return;
+  font_side_ = side;
+  fonts_dirty_ = true;
+}
+
 bool GuiHost::prepare_fonts() {
   if (!fonts_dirty_ && fonts_ppp_ == pixels_per_point_) return false;
   ImGuiIO& io = ImGui::GetIO();
   FontDefinitions next = fonts_;
-  font_set_ = build_font_atlas(*io.Fonts, next, pixels_per_point_);
+  font_set_ = build_font_atlas(*io.Fonts, next, pixels_per_point_, font_side_);
+  ++font_builds_;
   built_fonts_ = std::move(next);
-  io.FontGlobalScale = 1.0f / pixels_per_point_;
+  // Text keeps its size in points whatever scale its glyphs were rasterized at.
+  io.FontGlobalScale = 1.0f / font_set_.raster_pixels_per_point;
   io.FontDefault = font_set_.find(built_fonts_.default_size, FontFamily::Proportional);
   fonts_ppp_ = pixels_per_point_;
   fonts_dirty_ = false;

@@ -116,8 +116,15 @@ class GuiHost {
     bool focused = true;
     bool close_requested = false;
   };
-  // Builds the fonts when they changed; true when the atlas was rebuilt (the renderer re-uploads it).
+  // The largest side of the font atlas's texture (the driver's limit; 0: any). The next prepare_fonts
+  // builds within it.
+  void set_font_texture_limit(std::uint32_t side);
+  // Builds the fonts when they, the scale or the limit changed; true when the atlas was rebuilt (the
+  // renderer re-uploads it).
   bool prepare_fonts();
+  // How many times the atlas has been built.
+  std::uint64_t font_atlas_builds() const { return font_builds_; }
+  const FontSet& font_set() const { return font_set_; }
   // Starts a frame: takes this frame's events off the queue, fills input(), and starts the ImGui frame.
   // `platform_new_frame` runs just before the host writes its input into ImGui (backend NewFrame calls).
   void begin_frame(const FrameSetup& setup, const std::function<void()>& platform_new_frame = {});
@@ -171,6 +178,8 @@ class GuiHost {
   float pixels_per_point_ = 1.0f;
   float fonts_ppp_ = 0.0f;  // the scale the atlas was built for; 0 = not built
   bool fonts_dirty_ = true;
+  std::uint32_t font_side_ = 0;
+  std::uint64_t font_builds_ = 0;
   FontDefinitions fonts_;
   FontDefinitions built_fonts_;  // keeps the bytes the atlas points into
   FontSet font_set_;

@@ -412,6 +412,9 @@ class Session {
     return true;
   }
 
+  // The driver refused the font texture: the window closed without showing letters as blocks.
+  bool fonts_refused() const { return fonts_refused_; }
+
   // A frame from inside the system's size-move loop.
   void draw_now(App& app) {
     if (!open_ || first_frame_) return;
@@ -451,7 +454,11 @@ class Session {
     const bool close_requested = std::exchange(state_.close_pending, false);
     RECT client{};
     GetClientRect(hwnd_, &client);
-    if (host_.prepare_fonts() && device_ready_) renderer_.recreate_fonts_texture();
+    if (!renderer_.prepare_fonts(host_)) {
+      open_ = false;
+      fonts_refused_ = true;
+      return;
+    }
     const double time = std::chrono::duration<double>(now - start_).count();
     GuiHost::FrameSetup setup;
     setup.width_px = static_cast<float>(client.right - client.left);
@@ -462,7 +469,6 @@ class Session {
     setup.close_requested = close_requested;
     last_time_ = time;
     host_.begin_frame(setup, [this] { renderer_.new_frame(); });
-    device_ready_ = true;
     app.frame_logic(host_);
     app.frame_ui(host_);
     ImDrawData* draw = host_.end_frame();
@@ -597,9 +603,9 @@ class Session {
   double last_time_ = 0.0;
   Clock::time_point last_frame_end_;
   bool first_frame_ = true;
-  bool device_ready_ = false;
   bool visibility_commanded_ = false;
   bool open_ = true;
+  bool fonts_refused_ = false;
 };
 
 }  // namespace
@@ -632,6 +638,10 @@ std::expected<void, std::string> run_native(const std::string& app_name, const W
   WindowState state;
   state.system_ppp = static_cast<float>(GetDpiForSystem()) / USER_DEFAULT_SCREEN_DPI;
   state.ppp = state.system_ppp;
+  if (options.pixels_per_point && std::isfinite(*options.pixels_per_point) && *options.pixels_per_point > 0.0f) {
+    state.ppp = *options.pixels_per_point;
+    state.ppp_commanded = true;
+  }
   state.min_inner = options.min_inner_size;
   state.clear_color = options.clear_color;
 
@@ -660,7 +670,7 @@ std::expected<void, std::string> run_native(const std::string& app_name, const W
   }
   DragAcceptFiles(hwnd, TRUE);
   // The window's own monitor may scale differently from the system.
-  if (const UINT dpi = GetDpiForWindow(hwnd); dpi != 0) {
+  if (const UINT dpi = GetDpiForWindow(hwnd); dpi != 0 && !state.ppp_commanded) {
     const float ppp = static_cast<float>(dpi) / USER_DEFAULT_SCREEN_DPI;
     if (ppp != state.ppp) {
       state.system_ppp = state.ppp = ppp;
@@ -697,5 +707,6 @@ std::expected<void, std::string> run_native(const std::string& app_name, const W
     // The app goes first, while the OpenGL context still holds its textures.
   }
   host.shut_down_textures();
+  if (session.fonts_refused()) return std::unexpected(std::string("Yazı dokusu grafik sürücüsüne yüklenemedi"));
   return {};
 }

@@ -42,6 +42,9 @@ struct WindowOptions {
   bool decorations = true;
   WindowLevel level = WindowLevel::Normal;
   RgbaColor clear_color;                 // behind a frame that does not cover the whole window
+  // The GUI scale of the first frame (and of the first window rectangle); none: the system's. Given, it
+  // holds until a PixelsPerPoint command, whatever the system's DPI.
+  std::optional<float> pixels_per_point;
 };
 
 // Loads the system's OpenGL driver on a thread of its own, for a window whose context is made later

@@ -9,6 +9,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_win32.h>
 
+#include "host/gui_host_win.hpp"
 #include "host/textures_win.hpp"
 
 namespace {
@@ -17,8 +18,15 @@ std::atomic<int> last_kind = -1;
 
 // Where the driver names none, the side every OpenGL implementation of the machines in question takes.
 constexpr std::uint32_t UNNAMED_TEXTURE_LIMIT = 1024;
-// The widest font atlas the toolkit makes on its own; a smaller texture limit gets an atlas of its width.
-constexpr std::uint32_t WIDEST_FONT_ATLAS = 4096;
+// A driver that refuses the font atlas within its own limit gets it again within half that, down to this.
+constexpr std::uint32_t SMALLEST_FONT_TEXTURE = 256;
+
+// Errors of earlier calls are not the next upload's; the count is bounded because a lost context may
+// keep reporting one.
+void clear_gl_errors() {
+  for (int i = 0; i < 32 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
 
 std::string_view gl_string(GLenum name) {
   const auto* text = reinterpret_cast<const char*>(glGetString(name));
@@ -85,7 +93,7 @@ GlContext::GlContext(HWND hwnd) : dc_(GetDC(hwnd)) {
   version_ = gl_version_number(gl_string(GL_VERSION));
   GLint max_size = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-  limits_ = gl_texture_limits(texture_limits_for(version_, gl_string(GL_EXTENSIONS), max_size));
+  limits_ = texture_limits_for(version_, gl_string(GL_EXTENSIONS), max_size);
 }
 
 GlContext::~GlContext() {
@@ -110,7 +118,39 @@ Renderer::Renderer(HWND hwnd, GlContext& gl) : gl_(gl) {
   const TextureLimits& limits = gl.texture_limits();
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   if (!limits.npot) atlas.Flags &= ~ImFontAtlasFlags_NoPowerOfTwoHeight;
-  if (limits.max_side < WIDEST_FONT_ATLAS) atlas.TexDesiredWidth = int(tile_side({limits.max_side, false, true}));
+  font_side_ = tile_side({limits.max_side, false, true});
+}
+
+bool Renderer::prepare_fonts(GuiHost& host) {
+  host.set_font_texture_limit(font_side_);
+  if (!host.prepare_fonts()) return true;
+  // A driver may refuse a texture within the limit it names (out of memory, say); the toolkit's backend
+  // would go on drawing every letter as a block. The atlas is made smaller until the driver takes it.
+  while (!upload_fonts_texture()) {
+    if (font_side_ / 2 < SMALLEST_FONT_TEXTURE) return false;
+    font_side_ /= 2;
+    host.set_font_texture_limit(font_side_);
+    host.prepare_fonts();
+  }
+  return true;
+}
+
+bool Renderer::upload_fonts_texture() {
+  clear_gl_errors();
+  if (kind_ == RendererKind::OpenGl3) {
+    // The first frame would otherwise make the device objects, and with them the font texture again.
+    if (!device_objects_) {
+      ImGui_ImplOpenGL3_CreateDeviceObjects();
+    } else {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+  } else {
+    if (device_objects_) ImGui_ImplOpenGL2_DestroyFontsTexture();
+    ImGui_ImplOpenGL2_CreateFontsTexture();
+  }
+  device_objects_ = true;
+  return glGetError() == GL_NO_ERROR;
 }
 
 Renderer::~Renderer() {
@@ -142,16 +182,6 @@ void Renderer::render(ImDrawData* draw, int width, int height, bool clear, RgbaC
 }
 
 void Renderer::present() { SwapBuffers(gl_.dc()); }
-
-void Renderer::recreate_fonts_texture() {
-  if (kind_ == RendererKind::OpenGl3) {
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
-  } else {
-    ImGui_ImplOpenGL2_DestroyFontsTexture();
-    ImGui_ImplOpenGL2_CreateFontsTexture();
-  }
-}
 
 std::optional<RendererKind> last_renderer_kind() {
   const int kind = last_kind;

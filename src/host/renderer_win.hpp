@@ -13,6 +13,8 @@
 #include <imgui.h>
 
 #include "host/texture_tiles.hpp"
+
+class GuiHost;
 #include "host/color.hpp"
 
 enum class RendererKind { OpenGl3, FixedFunction };
@@ -37,8 +39,7 @@ class GlContext {
   bool ok() const { return current_; }
   DWORD error() const { return error_; }
   HDC dc() const { return dc_; }
-  // The limits of this context's textures, read once when it was made (and passed through the test
-  // override of textures_win.hpp where one is set).
+  // The limits of this context's textures, read once when it was made.
   const TextureLimits& texture_limits() const { return limits_; }
   int version() const { return version_; }
 
@@ -66,14 +67,18 @@ class Renderer {
   // Draws the frame into the back buffer; `clear` first fills the window with `clear_color`.
   void render(ImDrawData* draw, int width, int height, bool clear, RgbaColor clear_color);
   void present();
-  // After the font atlas was rebuilt.
-  void recreate_fonts_texture();
+  // Before a frame: the host's font atlas built within the driver's texture limit where it changed, and
+  // its texture made. False when the driver refuses even a small atlas: no text could be shown.
+  bool prepare_fonts(GuiHost& host);
 
  private:
+  bool upload_fonts_texture();
   GlContext& gl_;
   RendererKind kind_ = RendererKind::OpenGl3;
   bool win32_ = false;
   bool gl_started_ = false;
+  bool device_objects_ = false;
+  std::uint32_t font_side_ = 0;
 };
 
 // The kind of renderer the last window made chose (for the tests); none before the first.

@@ -41,24 +41,34 @@ std::uint32_t power_of_two_above(std::uint32_t n) {
   return p;
 }
 
+TileForm tile_form_for(const TextureLimits& limits) { return {!limits.npot, !limits.clamp_to_edge}; }
+
 std::uint32_t tile_side(const TextureLimits& limits) {
   const std::uint32_t side = std::clamp<std::uint32_t>(limits.max_side, 4, MAX_TILE_SIDE);
   return limits.npot ? side : power_of_two_within(side);
 }
 
 std::vector<TextureTile> texture_tiles(std::uint32_t width, std::uint32_t height, std::uint32_t max_side,
-                                       bool power_of_two) {
-  // Power-of-two textures need a side that is one; four keeps an inner tile a pixel of its own.
-  if (power_of_two) max_side = power_of_two_within(std::max<std::uint32_t>(max_side, 4));
+                                       TileForm form) {
+  const std::uint32_t pad = form.edge_padding ? 1 : 0;
+  // Power-of-two textures need a side that is one; four (eight with the padding) keeps an inner tile a
+  // pixel of its own.
+  if (form.power_of_two) max_side = power_of_two_within(std::max<std::uint32_t>(max_side, pad ? 8 : 4));
+  // The padding takes a texel on each side of the texture.
+  const std::uint32_t inner = max_side > 2 * pad ? max_side - 2 * pad : 1;
   std::vector<TextureTile> tiles;
-  const std::vector<Span> columns = spans(width, max_side);
-  for (const Span& row : spans(height, max_side))
+  const std::vector<Span> columns = spans(width, inner);
+  for (const Span& row : spans(height, inner))
     for (const Span& column : columns) {
       TextureTile t{0, column.start, row.start, column.length, row.length, column.texture_start,
                     row.texture_start, column.texture_length, row.texture_length};
-      if (power_of_two) {
-        t.storage_width = power_of_two_above(t.texture_width);
-        t.storage_height = power_of_two_above(t.texture_height);
+      t.pad = pad;
+      if (form.power_of_two) {
+        t.storage_width = power_of_two_above(t.texture_width + 2 * pad);
+        t.storage_height = power_of_two_above(t.texture_height + 2 * pad);
+      } else if (pad) {
+        t.storage_width = t.texture_width + 2 * pad;
+        t.storage_height = t.texture_height + 2 * pad;
       }
       tiles.push_back(t);
     }
@@ -78,8 +88,8 @@ std::vector<TileQuad> tile_quads(const std::vector<TextureTile>& tiles, std::uin
     const float a = std::max(uv.x0 * w, float(t.x)), b = std::min(uv.x1 * w, float(t.x + t.width));
     const float c = std::max(uv.y0 * h, float(t.y)), d = std::min(uv.y1 * h, float(t.y + t.height));
     if (!(b > a) || !(d > c)) continue;
-    const float tx = float(t.texture_x), ty = float(t.texture_y);
-    // The tile's pixels fill the top-left corner of its texture.
+    // The tile's pixels lie `pad` texels in from the top-left corner of its texture.
+    const float tx = float(t.texture_x) - float(t.pad), ty = float(t.texture_y) - float(t.pad);
     const float tw = float(t.full_width()), th = float(t.full_height());
     quads.push_back({t.id,
                      {screen_x(a / w), screen_y(c / h), screen_x(b / w), screen_y(d / h)},

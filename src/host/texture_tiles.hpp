@@ -4,7 +4,9 @@
 // name 16384, but one texture of that size a side is 1 GiB. Neighbouring tiles overlap by one pixel, so
 // that linear filtering across the line where two tiles meet reads the same pixels as one texture of the
 // whole picture would. A driver without non-power-of-two textures gets each tile in the top-left corner
-// of a power-of-two texture, its first column and row beyond the tile repeating the tile's edge.
+// of a power-of-two texture, its first column and row beyond the tile repeating the tile's edge. A
+// driver without GL_CLAMP_TO_EDGE blends the texels at a texture's edge with the border colour under
+// GL_CLAMP: its tiles lie one texel inside their textures, with the tile's edge repeated on every side.
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +22,14 @@ struct TextureLimits {
   bool operator==(const TextureLimits&) const = default;
 };
 
+// How a driver's textures hold a tile.
+struct TileForm {
+  bool power_of_two = false;  // every texture a power of two a side
+  bool edge_padding = false;  // a texel of the tile's own edge repeated around it (no GL_CLAMP_TO_EDGE)
+  bool operator==(const TileForm&) const = default;
+};
+TileForm tile_form_for(const TextureLimits& limits);
+
 // The tile side for a driver with these limits: within MAX_TILE_SIDE, and a power of two where sizes
 // must be.
 std::uint32_t tile_side(const TextureLimits& limits);
@@ -27,12 +37,14 @@ std::uint32_t tile_side(const TextureLimits& limits);
 // One texture of a picture. It shows columns x .. x + width - 1 and rows y .. y + height - 1; its texture
 // holds those and, towards each neighbouring tile, one pixel more (columns texture_x ..
 // texture_x + texture_width - 1, rows likewise). The texture is storage_width x storage_height, those
-// pixels in its top-left corner; 0 means as large as they are.
+// pixels `pad` texels from its top-left corner (the texels around them repeat their edge); 0 means as
+// large as they are.
 struct TextureTile {
   std::uintptr_t id = 0;
   std::uint32_t x = 0, y = 0, width = 0, height = 0;
   std::uint32_t texture_x = 0, texture_y = 0, texture_width = 0, texture_height = 0;
   std::uint32_t storage_width = 0, storage_height = 0;
+  std::uint32_t pad = 0;
   bool operator==(const TextureTile&) const = default;
   std::uint32_t full_width() const { return storage_width ? storage_width : texture_width; }
   std::uint32_t full_height() const { return storage_height ? storage_height : texture_height; }
@@ -41,11 +53,12 @@ struct TextureTile {
 // The smallest power of two not below `n` (1 for 0).
 std::uint32_t power_of_two_above(std::uint32_t n);
 
-// The tiles of a width x height picture, row by row, ids left 0, each within `max_side` (at least 3).
-// A picture within the limit is one tile; an empty one too. With `power_of_two` every texture is a power
-// of two a side, no larger than the largest power of two within `max_side`.
+// The tiles of a width x height picture, row by row, ids left 0, each texture within `max_side` (at
+// least 3). A picture within the limit is one tile; an empty one too. With `form.power_of_two` every
+// texture is a power of two a side, no larger than the largest power of two within `max_side`; with
+// `form.edge_padding` each texture holds its tile one texel in from every side.
 std::vector<TextureTile> texture_tiles(std::uint32_t width, std::uint32_t height, std::uint32_t max_side,
-                                       bool power_of_two = false);
+                                       TileForm form = {});
 
 // One textured rectangle to draw: `screen` on screen, showing `uv` of the texture `id`.
 struct TileQuad {

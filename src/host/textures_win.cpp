@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <mutex>
 #include <unordered_set>
 
 struct TextureHandle::Texture {
@@ -32,11 +31,9 @@ void TextureHandle::set(const RgbaBuffer& picture) {
   Texture& t = *texture_;
   ++t.store->uploads_;
   TextureBackend* backend = t.store->backend_.get();
-  // Laid out afresh each time: the driver's limits may have changed since (a test's stand-in), and a
-  // tile the driver refused is then made within the new ones.
   std::vector<TextureTile> layout =
       texture_tiles(picture.width, picture.height, backend ? backend->max_side() : MAX_TILE_SIDE,
-                    backend && backend->power_of_two());
+                    backend ? backend->tile_form() : TileForm{});
   // Textures are kept where the layout keeps a tile; the rest are made or let go.
   bool uploaded = true;
   for (std::size_t i = 0; i < layout.size(); ++i) {
@@ -115,23 +112,16 @@ namespace {
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
 
-std::mutex override_mutex;
-std::optional<TextureLimits> limits_override;
-
 class GlTextures final : public TextureBackend {
  public:
-  explicit GlTextures(const TextureLimits& limits) : context_limits_(limits) {}
-  std::uint32_t max_side() const override {
-    const TextureLimits l = limits();
-    if (overridden()) return l.npot ? l.max_side : tile_side({l.max_side, false, l.clamp_to_edge});
-    return tile_side(l);
-  }
-  bool power_of_two() const override { return !limits().npot; }
+  explicit GlTextures(const TextureLimits& limits) : limits_(limits) {}
+  std::uint32_t max_side() const override { return tile_side(limits_); }
+  TileForm tile_form() const override { return tile_form_for(limits_); }
   Created create(const RgbaBuffer& picture, const TextureTile& tile) override {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    const GLint wrap = limits().clamp_to_edge ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+    const GLint wrap = limits_.clamp_to_edge ? GL_CLAMP_TO_EDGE : GL_CLAMP;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -156,22 +146,6 @@ class GlTextures final : public TextureBackend {
   }
 
  private:
-  TextureLimits limits() const { return gl_texture_limits(context_limits_); }
-  static bool overridden() {
-    const std::lock_guard lock(override_mutex);
-    return limits_override.has_value();
-  }
-  // A stand-in refuses a texture as the driver it stands in for would (GL_INVALID_VALUE there): a side
-  // beyond its limit, or one that is no power of two where sizes must be. Mesa itself takes both.
-  bool stand_in_refuses(std::uint32_t width, std::uint32_t height) const {
-    if (!overridden()) return false;
-    const TextureLimits l = limits();
-    const auto refused = [&](std::uint32_t side) {
-      return side > l.max_side || (!l.npot && power_of_two_above(side) != side);
-    };
-    return refused(width) || refused(height);
-  }
-
   // Rows top .. bottom - 1 of the tile texture's columns, read in place from the whole picture. False
   // when OpenGL reports an error for it (out of memory above all): the texture then shows nothing.
   bool upload(GLuint name, const RgbaBuffer& picture, const TextureTile& tile, std::uint32_t top, std::uint32_t bottom,
@@ -182,10 +156,6 @@ class GlTextures final : public TextureBackend {
       same_size = false;
       top = tile.texture_y;
       bottom = tile.texture_y + tile.texture_height;
-    }
-    if (!same_size && stand_in_refuses(tile.full_width(), tile.full_height())) {
-      failed_.insert(name);
-      return false;
     }
     // Errors of earlier calls are not this upload's; the count is bounded because a lost context may
     // keep reporting one.
@@ -207,17 +177,26 @@ class GlTextures final : public TextureBackend {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(sw), GLsizei(sh), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                    padded ? nullptr : pixels(tile.texture_x, top));
     }
-    if ((same_size || padded) && bottom > top && tw > 0)
-      sub(0, top - tile.texture_y, tw, bottom - top, pixels(tile.texture_x, top));
-    if (padded && bottom > top && tw > 0 && th > 0) {
-      // The column and row after the tile repeat its edge, so that the filter there blends the edge with
-      // itself as clamping to the edge of a texture of the tile's own size would.
-      const std::uint32_t last_x = tile.texture_x + tw - 1, last_y = tile.texture_y + th - 1;
-      if (sw > tw) sub(tw, top - tile.texture_y, 1, bottom - top, pixels(last_x, top));
-      if (sh > th && bottom == tile.texture_y + th) {
-        sub(0, th, tw, 1, pixels(tile.texture_x, last_y));
-        if (sw > tw) sub(tw, th, 1, 1, pixels(last_x, last_y));
-      }
+    // The tile's texels start `o` in from the texture's corner.
+    const std::uint32_t o = tile.pad, rows = bottom > top ? bottom - top : 0, row = o + top - tile.texture_y;
+    if ((same_size || padded) && rows > 0 && tw > 0) sub(o, row, tw, rows, pixels(tile.texture_x, top));
+    if (padded && rows > 0 && tw > 0 && th > 0) {
+      // The texels around the tile repeat its edge, so that the filter there blends the edge with itself
+      // as clamping to the edge of a texture of the tile's own size would: after it where the texture is
+      // larger (a power of two), and before it too where there is no edge clamping (GL_CLAMP blends the
+      // texture's outermost texels with the border colour).
+      const std::uint32_t first_x = tile.texture_x, first_y = tile.texture_y;
+      const std::uint32_t last_x = first_x + tw - 1, last_y = first_y + th - 1;
+      const bool left = o > 0, right = sw > o + tw;
+      if (left) sub(0, row, 1, rows, pixels(first_x, top));
+      if (right) sub(o + tw, row, 1, rows, pixels(last_x, top));
+      const auto edge_row = [&](std::uint32_t y, std::uint32_t from) {
+        sub(o, y, tw, 1, pixels(first_x, from));
+        if (left) sub(0, y, 1, 1, pixels(first_x, from));
+        if (right) sub(o + tw, y, 1, 1, pixels(last_x, from));
+      };
+      if (o > 0 && top == first_y) edge_row(0, first_y);
+      if (sh > o + th && bottom == first_y + th) edge_row(o + th, last_y);
     }
     const bool uploaded = glGetError() == GL_NO_ERROR;
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -227,7 +206,7 @@ class GlTextures final : public TextureBackend {
       failed_.insert(name);
     return uploaded;
   }
-  TextureLimits context_limits_;
+  TextureLimits limits_;
   std::unordered_set<GLuint> failed_;
 };
 class NullTextures final : public TextureBackend {
@@ -244,18 +223,6 @@ class NullTextures final : public TextureBackend {
 };
 
 }  // namespace
-
-void override_gl_texture_limits(std::optional<TextureLimits> limits) {
-  const std::lock_guard lock(override_mutex);
-  limits_override = limits;
-}
-
-TextureLimits gl_texture_limits(const TextureLimits& context) {
-  const std::lock_guard lock(override_mutex);
-  if (!limits_override) return context;
-  return {limits_override->max_side, limits_override->npot && context.npot,
-          limits_override->clamp_to_edge && context.clamp_to_edge};
-}
 
 std::unique_ptr<TextureBackend> make_gl_texture_backend(const TextureLimits& limits) {
   return std::make_unique<GlTextures>(limits);

@@ -21,8 +21,9 @@ class TextureBackend {
   virtual ~TextureBackend() = default;
   // The largest side of one texture.
   virtual std::uint32_t max_side() const = 0;
-  // Whether every texture must be a power of two a side (the tiles then say how large each is).
-  virtual bool power_of_two() const { return false; }
+  // How its textures hold a tile: power-of-two sizes, a padding of repeated edge texels (the tiles then
+  // say how large each texture is).
+  virtual TileForm tile_form() const { return {}; }
   // A new texture holding the pixels of `picture` (straight RGBA) that the tile's texture holds: its
   // non-zero id, and whether the pixels got there (a driver out of memory leaves the texture blank).
   struct Created {
@@ -39,18 +40,10 @@ class TextureBackend {
 };
 
 // OpenGL textures of the current WGL context: GL_RGBA8, linear filtering, clamped to the edge (GL_CLAMP
-// where the context has no GL_CLAMP_TO_EDGE), each within `limits` (the context's own, read once by the
-// renderer) and power-of-two sized where the context needs that.
+// where the context has no GL_CLAMP_TO_EDGE, each tile then inside a texel of its own edge), each within
+// `limits` (the context's own, read once by the renderer) and power-of-two sized where the context needs
+// that.
 std::unique_ptr<TextureBackend> make_gl_texture_backend(const TextureLimits& limits);
-// The test's stand-in for a driver's limits (Mesa cannot lower its GL_MAX_TEXTURE_SIZE, nor can a test
-// raise it): while set, its side replaces the context's, with no cap, for every picture laid out in tiles
-// and every texture made, and it can take non-power-of-two textures and GL_CLAMP_TO_EDGE away (never give
-// them to a context without them). Like the driver it stands in for, it refuses a texture beyond its
-// side, or one that is no power of two where it takes those away: the upload fails. The renderer reads
-// it too when it makes its context. None lifts it.
-void override_gl_texture_limits(std::optional<TextureLimits> limits);
-// The limits of a context that reports `context`, under the stand-in if one is set.
-TextureLimits gl_texture_limits(const TextureLimits& context);
 // Ids without pixels, for the headless runner; tiles as large as `max_side`.
 std::unique_ptr<TextureBackend> make_null_texture_backend(std::uint32_t max_side = 16384);
 

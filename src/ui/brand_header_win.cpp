@@ -4,6 +4,7 @@
 
 #include "app/capture_flow.hpp"
 #include "app/picture_actions.hpp"
+#include "ui/editor_canvas_win.hpp"
 #include "ui/widgets_win.hpp"
 
 namespace {
@@ -17,7 +18,11 @@ constexpr const char* PLATFORM_TEXT = "Windows  ·  " TK_VERSION_TEXT;
 void brand_header(EditorApp& app, GuiHost& host) {
   ViewRow row(BRAND_ROW_HEIGHT);
   row.place({BRAND_ROW_HEIGHT, BRAND_ROW_HEIGHT});
-  ImGui::Image(reinterpret_cast<ImTextureID>(app.logo_texture->id()), {BRAND_ROW_HEIGHT, BRAND_ROW_HEIGHT});
+  // Drawn as the canvas draws a picture: a driver may hold it in tiles or inside a larger texture.
+  const ImVec2 logo = ImGui::GetCursorScreenPos();
+  ImGui::Dummy({BRAND_ROW_HEIGHT, BRAND_ROW_HEIGHT});
+  draw_picture(ImGui::GetWindowDrawList(), *app.logo_texture, logo,
+               {logo.x + BRAND_ROW_HEIGHT, logo.y + BRAND_ROW_HEIGHT});
   // Two labels: the gap between the words is the item spacing.
   row.place(label_size("Tilmo", NAME_SIZE));
   label("Tilmo", NAME_SIZE, theme::strong_text);

@@ -61,7 +61,28 @@ TEST(TextureTiles, PowerOfTwoTexturesHoldEachTileInTheirCorner) {
       {0, 0, 1024, {{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(texture_tiles(c.width, c.height, c.limit, true), c.tiles) << c.width << "x" << c.height << " / " << c.limit;
+    EXPECT_EQ(texture_tiles(c.width, c.height, c.limit, {true, false}), c.tiles)
+        << c.width << "x" << c.height << " / " << c.limit;
+}
+
+// Without edge clamping every tile lies one texel inside its texture, whatever its size: a picture whose
+// sides are powers of two, or exactly the limit, gets the padding too (and then more tiles).
+TEST(TextureTiles, WithoutEdgeClampingEveryTileLiesATexelInsideItsTexture) {
+  const struct {
+    std::uint32_t width, height, limit;
+    TileForm form;
+    std::vector<TextureTile> tiles;
+  } cases[] = {
+      {512, 256, 1024, {true, true}, {{0, 0, 0, 512, 256, 0, 0, 512, 256, 1024, 512, 1}}},
+      {300, 100, 1024, {false, true}, {{0, 0, 0, 300, 100, 0, 0, 300, 100, 302, 102, 1}}},
+      {1022, 4, 1024, {true, true}, {{0, 0, 0, 1022, 4, 0, 0, 1022, 4, 1024, 8, 1}}},
+      {1024, 4, 1024, {true, true},
+       {{0, 0, 0, 1021, 4, 0, 0, 1022, 4, 1024, 8, 1}, {0, 1021, 0, 3, 4, 1020, 0, 4, 4, 8, 8, 1}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(texture_tiles(c.width, c.height, c.limit, c.form), c.tiles) << c.width << "x" << c.height;
+  EXPECT_EQ(tile_form_for({1024, false, false}), (TileForm{true, true}));
+  EXPECT_EQ(tile_form_for({1024, true, true}), (TileForm{false, false}));
 }
 
 TEST(TextureTiles, EveryPixelShownOnceAndHeldByItsNeighboursTextures) {
@@ -88,12 +109,16 @@ TEST(TextureTiles, EveryPixelShownOnceAndHeldByItsNeighboursTextures) {
   }
 }
 
-// One channel of a picture, sampled as the GPU's linear filter does with clamping to the edge: at the
-// position (x, y) in pixels, blending the four pixels whose centres surround it.
+// One channel of a picture, sampled as the GPU's linear filter does with clamping to the edge (or, with
+// `border`, as GL_CLAMP does: beyond the edge lies the border colour, far off here): at the position
+// (x, y) in pixels, blending the four pixels whose centres surround it.
+constexpr double FAR_OFF = -1000.0;
 struct Plane {
   std::uint32_t width, height;
   std::vector<double> values;
+  bool border = false;
   double at(std::int64_t x, std::int64_t y) const {
+    if (border && (x < 0 || y < 0 || x >= std::int64_t(width) || y >= std::int64_t(height))) return FAR_OFF;
     x = std::clamp<std::int64_t>(x, 0, width - 1);
     y = std::clamp<std::int64_t>(y, 0, height - 1);
     return values[std::size_t(y) * width + std::size_t(x)];
@@ -105,38 +130,45 @@ struct Plane {
     return (at(x0, y0) * (1 - a) + at(x0 + 1, y0) * a) * (1 - b) +
            (at(x0, y0 + 1) * (1 - a) + at(x0 + 1, y0 + 1) * a) * b;
   }
-  // A tile's texture: its pixels in the top-left corner, the column and row after them repeating its
-  // edge, and far off values beyond, which no sample may reach.
-  Plane part(const TextureTile& t) const {
-    Plane p{t.full_width(), t.full_height(), {}};
-    for (std::uint32_t y = 0; y < p.height; ++y)
-      for (std::uint32_t x = 0; x < p.width; ++x) {
-        if (x > t.texture_width || y > t.texture_height) {
-          p.values.push_back(-1000.0);
+  // A tile's texture: its pixels `pad` texels in from the top-left corner, the texels around them
+  // repeating its edge as the upload writes them (the column and row after it; before it too with a
+  // padding), and far off values beyond, which no sample may reach; with `border`, sampled as GL_CLAMP
+  // does.
+  Plane part(const TextureTile& t, bool border) const {
+    Plane p{t.full_width(), t.full_height(), {}, border};
+    const std::int64_t pad = t.pad;
+    for (std::int64_t y = 0; y < std::int64_t(p.height); ++y)
+      for (std::int64_t x = 0; x < std::int64_t(p.width); ++x) {
+        const std::int64_t tx = x - pad, ty = y - pad;
+        if (tx < -pad || ty < -pad || tx > std::int64_t(t.texture_width) || ty > std::int64_t(t.texture_height)) {
+          p.values.push_back(FAR_OFF);
           continue;
         }
-        p.values.push_back(at(t.texture_x + std::min(x, t.texture_width - 1), t.texture_y + std::min(y, t.texture_height - 1)));
+        p.values.push_back(at(t.texture_x + std::clamp<std::int64_t>(tx, 0, t.texture_width - 1),
+                              t.texture_y + std::clamp<std::int64_t>(ty, 0, t.texture_height - 1)));
       }
     return p;
   }
 };
 
 // The tiled picture drawn at many scales and parts: every screen pixel's centre lies in exactly one tile's
-// rectangle and samples there what the one texture of the whole picture gives it.
-// With power-of-two textures likewise, each tile in the corner of its texture.
-class TextureTilesQuads : public testing::TestWithParam<bool> {};
+// rectangle and samples there what the one texture of the whole picture, clamped to its edge, gives it.
+// With power-of-two textures likewise, each tile in the corner of its texture; and without edge
+// clamping, where GL_CLAMP blends a texture's outermost texels with the border colour.
+class TextureTilesQuads : public testing::TestWithParam<TileForm> {};
 
 TEST_P(TextureTilesQuads, SampleWhatOneTextureWouldAcrossEverySeam) {
   Plane picture{29, 19, {}};
   std::mt19937 random(7);
   for (std::uint32_t i = 0; i < picture.width * picture.height; ++i) picture.values.push_back(double(random() % 256));
   // Limit 11: power-of-two tiles of 8; the last column and row of tiles lie in textures larger than they.
-  std::vector<TextureTile> tiles = texture_tiles(picture.width, picture.height, GetParam() ? 11 : 8, GetParam());
+  std::vector<TextureTile> tiles =
+      texture_tiles(picture.width, picture.height, GetParam().power_of_two ? 11 : 8, GetParam());
   ASSERT_GT(tiles.size(), 6u);
   std::vector<Plane> textures;
   for (std::size_t i = 0; i < tiles.size(); ++i) {
     tiles[i].id = i + 1;
-    textures.push_back(picture.part(tiles[i]));
+    textures.push_back(picture.part(tiles[i], GetParam().edge_padding));
   }
   const RectF parts[] = {{0, 0, 1, 1}, {0.2f, 0.1f, 0.71f, 0.93f}, {0.25f, 0.4f, 0.3f, 0.45f}};
   for (const float zoom : {0.23f, 0.5f, 0.77f, 1.0f, 1.3f, 2.0f, 3.7f, 11.0f}) {
@@ -174,14 +206,17 @@ TEST_P(TextureTilesQuads, SampleWhatOneTextureWouldAcrossEverySeam) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(TextureTiles, TextureTilesQuads, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "PowerOfTwo" : "OwnSize";
+INSTANTIATE_TEST_SUITE_P(TextureTiles, TextureTilesQuads,
+                         testing::Values(TileForm{false, false}, TileForm{true, false}, TileForm{false, true},
+                                         TileForm{true, true}),
+                         [](const testing::TestParamInfo<TileForm>& info) {
+                           return std::string(info.param.power_of_two ? "PowerOfTwo" : "OwnSize") +
+                                  (info.param.edge_padding ? "WithoutEdgeClamping" : "");
                          });
 
 // A single tile in a larger texture too: one picture drawn from the corner of a power-of-two texture.
 TEST(TextureTiles, OnePictureInAPowerOfTwoTextureSamplesItsCorner) {
-  const std::vector<TextureTile> tiles = texture_tiles(300, 100, 1024, true);
+  const std::vector<TextureTile> tiles = texture_tiles(300, 100, 1024, {true, false});
   ASSERT_EQ(tiles.size(), 1u);
   const std::vector<TileQuad> quads = tile_quads(tiles, 300, 100, {0, 0, 300, 100}, {0, 0, 1, 1});
   ASSERT_EQ(quads.size(), 1u);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -21,6 +23,7 @@
 #include "native/capture_win.hpp"
 #include "ui/editor_canvas_win.hpp"
 #include "host/native_window_win.hpp"
+#include "host/renderer_win.hpp"
 #include "ui/root_view_win.hpp"
 
 namespace {
@@ -143,74 +146,24 @@ std::filesystem::path wide_file(const TempDir& temp) {
   return file;
 }
 
-// The texture limits of a test, lifted when it ends.
-struct ScopedTextureLimits {
-  explicit ScopedTextureLimits(std::optional<TextureLimits> limits) { override_gl_texture_limits(limits); }
-  ~ScopedTextureLimits() { override_gl_texture_limits(std::nullopt); }
-  ScopedTextureLimits(const ScopedTextureLimits&) = delete;
-  ScopedTextureLimits& operator=(const ScopedTextureLimits&) = delete;
-};
-
-// The driver's own limit (tiles of 8192 at most), and the limits of Windows' own software OpenGL stood
-// in for: 1024 a side, with and without non-power-of-two textures and GL_CLAMP_TO_EDGE. The stand-in
-// refuses a texture beyond them as that driver would, so a tile made too large shows nothing.
-struct LimitCase {
-  const char* what;
-  std::optional<TextureLimits> limits;
-  std::size_t tiles;
-};
-const LimitCase LIMIT_CASES[] = {
-    {"the driver's own", std::nullopt, 3},
-    {"1024", TextureLimits{1024, true, true}, 20},
-    {"1024, power of two, GL_CLAMP", TextureLimits{1024, false, false}, 20},
-};
-
-TEST(LargePicture, WiderThanTheTextureLimitShowsBothEnds) {
-  for (const LimitCase& c : LIMIT_CASES) {
-    SCOPED_TRACE(c.what);
-    TempDir temp;
-    ScopedEnv local("LOCALAPPDATA", test_path_text(temp.path()));
-    ScopedArgs args({"TilmoKesp.exe", "--editor-worker"});
-    const std::filesystem::path file = wide_file(temp);
-    const ScopedTextureLimits limits(c.limits);
-    bool shown = false;
-    std::size_t tiles = 0;
-    run_window("TkLargePictureTest",
-               [&](GuiHost& host) { return std::make_unique<OpenAndShoot>(host, file, shown, tiles); });
-    EXPECT_EQ(tiles, c.tiles);
-    EXPECT_TRUE(shown) << "no screenshot shows red, green and blue bands from left to right";
-  }
+std::string env_text(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
-// The real driver refuses a tile wider than its limit (a stand-in limit above it lets one through); the
-// same picture set again within a limit the driver takes must show: the refused texture is made again,
-// not only given new rows.
-TEST(LargePicture, APictureTheDriverRefusedShowsWhenSetAgainWithinItsLimit) {
+// Under the driver of this run: tiles of 8192 at most under Mesa (three), and the old-driver scenario
+// names how many its driver's limit makes (TK_EXPECT_TILES).
+TEST(LargePicture, WiderThanTheTextureLimitShowsBothEnds) {
+  const std::string expected = env_text("TK_EXPECT_TILES");
   TempDir temp;
   ScopedEnv local("LOCALAPPDATA", test_path_text(temp.path()));
   ScopedArgs args({"TilmoKesp.exe", "--editor-worker"});
   const std::filesystem::path file = wide_file(temp);
-  const ScopedTextureLimits limits(TextureLimits{WIDE, true, true});
   bool shown = false;
   std::size_t tiles = 0;
-  std::string first_status, second_status;
-  std::optional<bool> first_uploaded;
-  run_window("TkRefusedTileTest", [&](GuiHost& host) {
-    return std::make_unique<OpenAndShoot>(host, file, shown, tiles, [&](int frame, EditorApp& app, GuiHost& h) {
-      if (frame == 0) {
-        first_status = app.status_text;
-        first_uploaded = app.image_texture && app.image_texture->uploaded();
-        override_gl_texture_limits(TextureLimits{1024, true, true});
-        set_image(app, RgbaBuffer(*app.image), h.shared_context());
-        second_status = app.status_text;
-      }
-    });
-  });
-  ASSERT_TRUE(first_uploaded);
-  EXPECT_FALSE(*first_uploaded) << "the driver took a texture 20000 pixels wide";
-  EXPECT_EQ(first_status, UPLOAD_FAILED_TEXT);
-  EXPECT_EQ(second_status, READY_TEXT);
-  EXPECT_EQ(tiles, 20u);
+  run_window("TkLargePictureTest",
+             [&](GuiHost& host) { return std::make_unique<OpenAndShoot>(host, file, shown, tiles); });
+  EXPECT_EQ(tiles, expected.empty() ? 3u : std::stoul(expected));
   EXPECT_TRUE(shown) << "no screenshot shows red, green and blue bands from left to right";
 }
 
@@ -265,17 +218,32 @@ RgbaBuffer noise_picture() {
   return p;
 }
 
-// Draws the picture from one texture on the left and from tiles of 8 pixels on the right, both at every
-// zoom of SEAM_DRAWS, and reads the window's pixels back after the drawing, frame after frame until the
-// picture is among them.
+// A picture in textures of a store of its own, whose driver limits the test chooses.
+class StoreTexture final : public PictureTexture {
+ public:
+  explicit StoreTexture(TextureHandle handle) : handle_(std::move(handle)) {}
+  void set(const RgbaBuffer& picture) override { handle_.set(picture); }
+  void set_rows(const RgbaBuffer& picture, std::uint32_t top, std::uint32_t bottom) override {
+    handle_.set_rows(picture, top, bottom);
+  }
+  std::uintptr_t id() const override { return reinterpret_cast<std::uintptr_t>(handle_.id()); }
+  std::vector<TextureTile> tiles() const override { return handle_.tiles(); }
+  bool uploaded() const override { return handle_.uploaded(); }
+
+ private:
+  TextureHandle handle_;
+};
+
+// Draws the picture from one texture on the left and from tiles of 8 pixels on the right (textures made
+// for `limits`, in the current context), both at every zoom of SEAM_DRAWS, and reads the window's
+// pixels back after the drawing, frame after frame until the picture is among them.
 class SeamFrames : public App {
  public:
-  SeamFrames(GuiHost& host, std::vector<std::uint8_t>& pixels, ImVec2& size, std::size_t& tiles)
-      : desktop_(make_win_desktop(host)), whole_(desktop_->upload_texture(noise_picture())), pixels_(pixels),
-        size_(size) {
-    override_gl_texture_limits(TextureLimits{SEAM_TILE, true, true});
-    tiled_ = desktop_->upload_texture(noise_picture());
-    override_gl_texture_limits(std::nullopt);
+  SeamFrames(GuiHost& host, const TextureLimits& limits, std::vector<std::uint8_t>& pixels, ImVec2& size,
+             std::size_t& tiles)
+      : desktop_(make_win_desktop(host)), whole_(desktop_->upload_texture(noise_picture())),
+        store_(std::make_shared<TextureStore>(make_gl_texture_backend(limits))),
+        tiled_(std::make_shared<StoreTexture>(store_->load(noise_picture()))), pixels_(pixels), size_(size) {
     tiles = tiled_->tiles().size();
   }
   void frame_ui(GuiHost& host) override {
@@ -337,19 +305,28 @@ class SeamFrames : public App {
   }
 
   std::unique_ptr<EditorDesktop> desktop_;
-  std::shared_ptr<PictureTexture> whole_, tiled_;
+  std::shared_ptr<PictureTexture> whole_;
+  std::shared_ptr<TextureStore> store_;
+  std::shared_ptr<PictureTexture> tiled_;
   std::vector<std::uint8_t>& pixels_;
   ImVec2& size_;
   int frame_ = 0;
 };
 
-TEST(LargePicture, TilesDrawWhatOneTextureDrawsAtEveryZoom) {
+// Tiles of textures clamped to their edge, and of textures under GL_CLAMP (which blends a texture's
+// outermost texels with the border colour) with and without power-of-two sizes, against one texture of
+// the context's own.
+class LargePictureSeams : public testing::TestWithParam<TextureLimits> {};
+
+TEST_P(LargePictureSeams, TilesDrawWhatOneTextureDrawsAtEveryZoom) {
   std::vector<std::uint8_t> pixels;
   ImVec2 size;
   std::size_t tiles = 0;
-  run_window("TkSeamTest", [&](GuiHost& host) { return std::make_unique<SeamFrames>(host, pixels, size, tiles); });
-  // 61 x 37 in tiles of at most 8 pixels a side, each with a pixel of its neighbours.
-  EXPECT_EQ(tiles, 10u * 6u);
+  run_window("TkSeamTest",
+             [&](GuiHost& host) { return std::make_unique<SeamFrames>(host, GetParam(), pixels, size, tiles); });
+  // 61 x 37 in tiles of at most 8 texels a side, each with a pixel of its neighbours (and a texel of
+  // padding on each side under GL_CLAMP).
+  EXPECT_EQ(tiles, GetParam().clamp_to_edge ? 10u * 6u : 15u * 9u);
   ASSERT_FALSE(pixels.empty()) << "nothing was read back";
   const auto width = std::size_t(size.x);
   int worst = 0;
@@ -373,6 +350,131 @@ TEST(LargePicture, TilesDrawWhatOneTextureDrawsAtEveryZoom) {
   }
   EXPECT_GT(compared, 10000u);
   RecordProperty("largest_difference", worst);
+}
+
+INSTANTIATE_TEST_SUITE_P(LargePicture, LargePictureSeams,
+                         testing::Values(TextureLimits{SEAM_TILE, true, true}, TextureLimits{SEAM_TILE, true, false},
+                                         TextureLimits{SEAM_TILE, false, false}),
+                         [](const testing::TestParamInfo<TextureLimits>& info) {
+                           return std::string(info.param.clamp_to_edge ? "EdgeClamped" : "Clamp") +
+                                  (info.param.npot ? "" : "PowerOfTwo");
+                         });
+
+// Edges: a picture of one colour drawn at a zoom other than 1:1 shows that colour up to its last pixel
+// on every side, in textures of the context's own kind (under the old-driver test driver: GL_CLAMP and
+// power-of-two sizes), and, where the context takes them, in power-of-two textures and ones of their own
+// size under GL_CLAMP. Pictures whose sides are powers of two, or as wide as the limit, are among them.
+struct EdgeDraw {
+  std::uint32_t width, height;
+  float zoom;
+};
+const EdgeDraw EDGE_DRAWS[] = {
+    {512, 256, 1.37f}, {512, 256, 0.61f}, {300, 100, 1.7f}, {300, 100, 0.77f},
+    {1024, 64, 1.13f}, {64, 1024, 0.71f}, {37, 19, 3.3f},   {256, 256, 2.0f},
+};
+constexpr std::uint8_t EDGE_RGB[3] = {200, 40, 90};
+
+struct EdgeResult {
+  std::string what;
+  int worst = -1;  // the largest difference from the colour in any pixel inside the picture; -1: not seen
+};
+
+class EdgeFrames : public App {
+ public:
+  explicit EdgeFrames(std::vector<EdgeResult>& results) : results_(results) {
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const TextureLimits context = texture_limits_for(gl_version_number(version ? version : ""),
+                                                     extensions ? extensions : "", max_size);
+    kinds_.push_back({"the context's own", context});
+    if (context.npot) {
+      kinds_.push_back({"GL_CLAMP", {context.max_side, true, false}});
+      kinds_.push_back({"GL_CLAMP, power of two", {context.max_side, false, false}});
+    }
+  }
+  void frame_ui(GuiHost& host) override {
+    if (++frames_ > 400 || next_ >= kinds_.size() * std::size(EDGE_DRAWS)) {
+      host.context().send_viewport_command(viewport::Close{});
+      return;
+    }
+    const auto& [kind, limits] = kinds_[next_ / std::size(EDGE_DRAWS)];
+    const EdgeDraw& d = EDGE_DRAWS[next_ % std::size(EDGE_DRAWS)];
+    if (!texture_) {
+      store_ = std::make_shared<TextureStore>(make_gl_texture_backend(limits));
+      RgbaBuffer picture(d.width, d.height);
+      for (std::size_t i = 0; i < picture.pixels.size(); i += 4) {
+        std::copy_n(EDGE_RGB, 3, picture.pixels.begin() + std::ptrdiff_t(i));
+        picture.pixels[i + 3] = 255;
+      }
+      texture_ = std::make_shared<StoreTexture>(store_->load(picture));
+      results_.push_back({std::string(kind) + ", " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+                          " at " + std::to_string(d.zoom)});
+    }
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("edges", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground);
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->PushClipRectFullScreen();
+    // In points; a fraction of a pixel off the grid.
+    const float ppp = ImGui::GetIO().DisplayFramebufferScale.x;
+    p0_ = {20.37f / ppp, 10.61f / ppp};
+    p1_ = {p0_.x + float(d.width) * d.zoom / ppp, p0_.y + float(d.height) * d.zoom / ppp};
+    draw->AddRectFilled({0, 0}, ImGui::GetIO().DisplaySize, IM_COL32(0, 0, 0, 255));
+    draw_picture(draw, *texture_, p0_, p1_);
+    draw->AddCallback(
+        [](const ImDrawList*, const ImDrawCmd* cmd) { static_cast<EdgeFrames*>(cmd->UserCallbackData)->read(); },
+        this);
+    draw->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    draw->PopClipRect();
+    ImGui::End();
+    host.context().request_repaint();
+  }
+
+ private:
+  // After the drawing: every pixel whose centre lies inside the picture, against its colour.
+  void read() {
+    const ImGuiIO& io = ImGui::GetIO();
+    const float ppp = io.DisplayFramebufferScale.x;
+    const int h = int(io.DisplaySize.y * ppp);
+    const float x0 = p0_.x * ppp, y0 = p0_.y * ppp, x1 = p1_.x * ppp, y1 = p1_.y * ppp;
+    const int left = int(std::ceil(x0 - 0.5f)), top = int(std::ceil(y0 - 0.5f));
+    const int right = int(std::ceil(x1 - 0.5f)), bottom = int(std::ceil(y1 - 0.5f));  // exclusive
+    const int w = right - left, rows = bottom - top;
+    std::vector<std::uint8_t> px(std::size_t(w) * std::size_t(rows) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(left, h - bottom, w, rows, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int worst = 0;
+    for (std::size_t i = 0; i < px.size(); i += 4)
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(px[i + std::size_t(c)]) - int(EDGE_RGB[c])));
+    // The first frames of a window may not draw yet; a frame that drew the picture shows its colour in the
+    // middle.
+    const std::size_t middle = (std::size_t(rows / 2) * std::size_t(w) + std::size_t(w / 2)) * 4;
+    if (std::abs(int(px[middle]) - int(EDGE_RGB[0])) > 2) return;
+    results_.back().worst = worst;
+    texture_.reset();
+    store_.reset();
+    ++next_;
+  }
+
+  std::vector<EdgeResult>& results_;
+  std::vector<std::pair<const char*, TextureLimits>> kinds_;
+  std::shared_ptr<TextureStore> store_;
+  std::shared_ptr<PictureTexture> texture_;
+  ImVec2 p0_, p1_;
+  std::size_t next_ = 0;
+  int frames_ = 0;
+};
+
+TEST(LargePicture, NoEdgeBlendsWithWhatLiesOutsideThePicture) {
+  std::vector<EdgeResult> results;
+  run_window("TkEdgeTest", [&](GuiHost&) { return std::make_unique<EdgeFrames>(results); });
+  ASSERT_GE(results.size(), std::size(EDGE_DRAWS));
+  for (const EdgeResult& r : results) {
+    EXPECT_GE(r.worst, 0) << r.what << ": never drawn";
+    EXPECT_LE(r.worst, 1) << r.what;
+  }
 }
 
 // OpenGL's own refusal: a texture wider than the driver allows gives an error that the upload reports,

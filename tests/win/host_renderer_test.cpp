@@ -1,7 +1,8 @@
-// The renderer's choice and the textures it makes fit the driver. The tables check the choice and the
-// limits read from what a context reports; the window checks what the driver of this run gets: the
-// scenario of the old drivers runs it again under Mesa's stand-ins, naming what it expects in
-// TK_EXPECT_RENDERER ("fixed" or "opengl3", this one by default) and TK_EXPECT_NPOT ("0" or "1").
+// The renderer's choice and the textures it makes fit the driver. The table checks the limits read from
+// what a context reports; the window checks what the driver of this run gets: the scenario of the old
+// drivers runs it again under Mesa's stand-ins and the old-driver test driver (tests/win/helper), naming
+// what it expects in TK_EXPECT_RENDERER ("fixed" or "opengl3", this one by default) and TK_EXPECT_NPOT
+// ("0" or "1"). That every window draws the same under each is the scenario's screenshot comparison.
 #include <windows.h>
 #include <GL/gl.h>
 
@@ -29,21 +30,6 @@ TEST(Renderer, ReadsTheVersionFromTheVersionText) {
       {"1.4 (2.1 Mesa 22.3.6)", 14}, {"", 0}, {"OpenGL ES 3.2", 0}, {"3", 0}, {"3.", 0},
   };
   for (const auto& [text, version] : cases) EXPECT_EQ(gl_version_number(text), version) << text;
-}
-
-TEST(Renderer, TheOpenGl3BackendOnlyWhereTheContextIsThreeAndItsLoaderStarts) {
-  const struct {
-    int version;
-    bool loader;
-    RendererKind kind;
-  } cases[] = {
-      {45, true, RendererKind::OpenGl3},        {30, true, RendererKind::OpenGl3},
-      {45, false, RendererKind::FixedFunction}, {21, false, RendererKind::FixedFunction},
-      {21, true, RendererKind::FixedFunction},  {11, false, RendererKind::FixedFunction},
-      {0, false, RendererKind::FixedFunction},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(choose_renderer(c.version, c.loader), c.kind) << c.version << (c.loader ? " loader" : " no loader");
 }
 
 TEST(Renderer, TextureLimitsFollowTheVersionAndTheExtensions) {
@@ -78,11 +64,13 @@ struct Seen {
   TextureLimits limits;
   std::vector<TextureTile> tiles;
   int atlas_width = 0, atlas_height = 0;
+  // The font texture as the driver holds it (0 x 0 where it refused the upload), and its limit.
+  int font_texture_width = 0, font_texture_height = 0;
+  int max_texture_size = 0;
   bool uploaded = false;
 };
 
-Seen one_window(std::optional<TextureLimits> limits) {
-  override_gl_texture_limits(limits);
+Seen one_window() {
   Seen seen;
   WindowOptions options;
   options.title = "TkRendererTest";
@@ -104,13 +92,19 @@ Seen one_window(std::optional<TextureLimits> limits) {
         const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
         seen.atlas_width = atlas.TexWidth;
         seen.atlas_height = atlas.TexHeight;
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<std::uintptr_t>(atlas.TexID)));
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &seen.font_texture_width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &seen.font_texture_height);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &seen.max_texture_size);
         host.context().send_viewport_command(viewport::Close{});
       }
       host.context().request_repaint();
     }
   };
   auto result = run_native("TkRendererTest", options, [&](GuiHost& host) { return std::make_unique<Frames>(seen, host); });
-  override_gl_texture_limits(std::nullopt);
   EXPECT_TRUE(result) << (result ? "" : result.error());
   seen.kind = last_renderer_kind();
   return seen;
@@ -118,10 +112,12 @@ Seen one_window(std::optional<TextureLimits> limits) {
 
 bool power_of_two(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
+// The window opens at the system's scale: under the scenario's 144 DPI the font atlas then needs more
+// than 1024 a side unless it is fitted to the driver.
 TEST(Renderer, TheDriverOfThisRunGetsItsBackendAndTexturesItTakes) {
   const bool fixed = env("TK_EXPECT_RENDERER") == "fixed";
   const bool npot = env("TK_EXPECT_NPOT") != "0";
-  const Seen seen = one_window(std::nullopt);
+  const Seen seen = one_window();
   ASSERT_TRUE(seen.kind);
   EXPECT_EQ(*seen.kind, fixed ? RendererKind::FixedFunction : RendererKind::OpenGl3);
   ASSERT_EQ(seen.tiles.size(), 1u);
@@ -132,20 +128,11 @@ TEST(Renderer, TheDriverOfThisRunGetsItsBackendAndTexturesItTakes) {
     EXPECT_TRUE(power_of_two(seen.atlas_width)) << seen.atlas_width;
     EXPECT_TRUE(power_of_two(seen.atlas_height)) << seen.atlas_height;
   }
-}
-
-// Windows' own software OpenGL, stood in for: the font atlas is made within 1024 a side, a power of two
-// on both, and the picture lies in the corner of a power-of-two texture.
-TEST(Renderer, UnderTheSoftwareLimitsTheFontAtlasAndPicturesFit) {
-  const Seen seen = one_window(TextureLimits{1024, false, false});
-  ASSERT_EQ(seen.tiles.size(), 1u);
-  EXPECT_TRUE(seen.uploaded);
-  EXPECT_EQ(seen.tiles[0].full_width(), 512u);
-  EXPECT_EQ(seen.tiles[0].full_height(), 128u);
-  EXPECT_TRUE(power_of_two(seen.atlas_width)) << seen.atlas_width;
-  EXPECT_TRUE(power_of_two(seen.atlas_height)) << seen.atlas_height;
-  EXPECT_LE(seen.atlas_width, 1024);
-  EXPECT_LE(seen.atlas_height, 1024);
+  // The driver holds the font atlas as the toolkit built it: a refused upload would draw blocks.
+  EXPECT_LE(seen.atlas_width, seen.max_texture_size);
+  EXPECT_LE(seen.atlas_height, seen.max_texture_size);
+  EXPECT_EQ(seen.font_texture_width, seen.atlas_width);
+  EXPECT_EQ(seen.font_texture_height, seen.atlas_height);
   RecordProperty("atlas", std::to_string(seen.atlas_width) + "x" + std::to_string(seen.atlas_height));
 }
 
