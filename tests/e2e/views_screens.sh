@@ -144,7 +144,6 @@ shot settings-144-bottom
 expect_eq "$(pixels lines "$views_shots/views-settings-144-bottom.png" $LINK 200 80 800 $ch)" 3 \
   "144 settings: download link and footer links in reach"
 click_control saved_header
-scroll_settings 30
 click_control saved_newest
 shot editor-saved-144
 canvas=$(oracle_at canvas)

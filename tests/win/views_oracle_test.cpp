@@ -81,9 +81,8 @@ TEST(ViewsOracle, WritesWhereTheWorkersControlsAre) {
   if (!rig.app().saved_captures.empty()) {
     const auto header = rig.locate_label("settings-scroll", "Terminal için kaydedilen görüntüler");
     oracle.put("saved_header", header);
-    // Opened and scrolled to the end, the newest saved picture's button.
+    // Opened where the header stands, the newest saved picture's button: the first under the header.
     rig.click(*header);
-    rig.scroll_settings(-40);
     const std::string newest = file_name_text(rig.app().saved_captures.front());
     oracle.put("saved_newest", rig.locate("settings-scroll", [&](ImGuiWindow* win) { return label_id_under(win, 0, newest); }));
     rig.click(*rig.locate_label("settings-scroll", "Terminal için kaydedilen görüntüler"));
