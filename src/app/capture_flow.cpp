@@ -3,7 +3,7 @@
 #include <system_error>
 #include <thread>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 
 void delayed_capture_worker(Sender<CaptureMessage> sender, std::function<CaptureResult(bool)> capture,
                             std::uint32_t delay, bool cursor, bool full) {

@@ -10,8 +10,8 @@
 
 #include "app/captures.hpp"
 #include "app/picture_files.hpp"
-#include "main/args.hpp"
-#include "main/stop.hpp"
+#include "base/args.hpp"
+#include "base/stop.hpp"
 
 std::string_view capture_key_label(CaptureKey key) {
   switch (key) {

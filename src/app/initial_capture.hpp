@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/args.hpp"
+#include "base/args.hpp"
 #include "native/rgba_buffer.hpp"
 #include "service/service_command.hpp"
 

@@ -5,7 +5,7 @@
 #include "app/image_decode.hpp"
 #include "app/picture_files.hpp"
 #include "capture/selection_mapping.hpp"
-#include "main/args.hpp"
+#include "base/args.hpp"
 #include "native/clipboard_payload.hpp"
 
 void copy_image(EditorApp& app, const SharedGuiContext& ctx) {

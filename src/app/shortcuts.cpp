@@ -2,7 +2,7 @@
 
 #include "app/capture_flow.hpp"
 #include "app/picture_actions.hpp"
-#include "main/args.hpp"
+#include "base/args.hpp"
 #include "host/input_readers.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "capture/overlay_layout.hpp"
 #include "capture/selection_mapping.hpp"
 #include "draw/draw_annotation.hpp"
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "draw/raster.hpp"
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 
 PicturePoint screen_to_pixel(const std::optional<RgbaBuffer>& image, const OverlayRect& overlay_rect, float x,
                              float y) {

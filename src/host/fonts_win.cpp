@@ -6,7 +6,7 @@
 
 #include <stb_truetype.h>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 
 // Generated at build time from fonts-dejavu-core's DejaVuSans.ttf (cmake/modules/ui.cmake).
 extern const unsigned char dejavu_sans_ttf[];

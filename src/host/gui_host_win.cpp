@@ -9,7 +9,7 @@
 
 #include <imgui_internal.h>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "host/input_readers.hpp"
 #include "host/overloaded.hpp"
 

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "native/geometry_win.hpp"
 #include "native/handles_win.hpp"
 #include "native/text_win.hpp"

@@ -1,7 +1,7 @@
 #include <stb_image_write.h>
 
 #include "main/roles_win.hpp"
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "native/capture_win.hpp"
 
 void run_capture_probe(const Args&) {

@@ -1,6 +1,6 @@
 #include "app/captures.hpp"
 #include "main/roles_win.hpp"
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "native/clipboard_win.hpp"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <exception>
 #include <string>
 
-#include "main/args.hpp"
+#include "base/args.hpp"
 #include "main/roles_win.hpp"
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "native/geometry_win.hpp"
 #include "native/text_win.hpp"
 #include "service/service_handle_win.hpp"

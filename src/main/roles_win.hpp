@@ -4,7 +4,7 @@
 #include <expected>
 #include <string>
 
-#include "main/args.hpp"
+#include "base/args.hpp"
 
 void run_update_probe(const Args& args);
 void run_service_probe(const Args& args);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "main/roles_win.hpp"
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "service/service_handle_win.hpp"
 
 void run_service_probe(const Args&) {

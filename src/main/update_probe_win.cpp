@@ -4,7 +4,7 @@
 #include <string>
 
 #include "main/roles_win.hpp"
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "native/handles_win.hpp"
 #include "native/text_win.hpp"
 #include "updates/check_win.hpp"

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "native/clipboard_payload.hpp"
 #include "native/geometry_win.hpp"
 #include "native/handles_win.hpp"

@@ -15,7 +15,7 @@
 #include <system_error>
 #include <thread>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/capture_flow.hpp"
 #include "app/editor_app_win.hpp"
 #include "capture/selection_mapping.hpp"
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "ui/root_view_win.hpp"
 
 namespace {

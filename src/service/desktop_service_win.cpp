@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "native/handles_win.hpp"
 #include "service/find_service_window_win.hpp"
 #include "service/service_handle_win.hpp"

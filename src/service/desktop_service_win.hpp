@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <expected>
 
-#include "main/args.hpp"
+#include "base/args.hpp"
 #include "service/service_command.hpp"
 #include "service/supervision.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "service/logo.hpp"
 
 std::span<const std::uint8_t> embedded_logo_png() {

@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "main/args.hpp"
+#include "base/args.hpp"
 
 enum class ServiceCommand : std::uint8_t { Area = 0, Full = 1, Window = 2, Open = 3, Quit = 4 };
 

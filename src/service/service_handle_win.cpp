@@ -4,8 +4,8 @@
 #include <system_error>
 #include <utility>
 
-#include "main/args.hpp"
-#include "main/stop.hpp"
+#include "base/args.hpp"
+#include "base/stop.hpp"
 #include "service/find_service_window_win.hpp"
 #include "service/service_window_win.hpp"
 

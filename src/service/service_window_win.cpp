@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "main/stop.hpp"
-#include "main/stop_win.hpp"
+#include "base/stop.hpp"
+#include "base/stop_win.hpp"
 #include "native/geometry_win.hpp"
 #include "native/handles_win.hpp"
 #include "native/text_win.hpp"

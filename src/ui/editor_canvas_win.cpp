@@ -6,7 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "ui/editor_canvas.hpp"
 #include "ui/view_layout.hpp"
 #include "ui/widgets_win.hpp"

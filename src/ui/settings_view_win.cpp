@@ -9,7 +9,7 @@
 
 #include "app/picture_actions.hpp"
 #include "app/picture_files.hpp"
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "ui/view_layout.hpp"
 #include "ui/view_widgets_win.hpp"
 #include "ui/widgets_win.hpp"

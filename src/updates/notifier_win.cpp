@@ -6,7 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 #include "service/find_service_window_win.hpp"
 #include "updates/check_win.hpp"
 #include "updates/version.hpp"

@@ -15,7 +15,7 @@
 
 #include "app/editor_app.hpp"
 #include "app/image_decode.hpp"
-#include "main/args.hpp"
+#include "base/args.hpp"
 #include "test_dirs.hpp"
 
 class FakeTexture : public PictureTexture {

@@ -1,4 +1,4 @@
-#include "main/args.hpp"
+#include "base/args.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 
 #include <cstdio>
 

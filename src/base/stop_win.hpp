@@ -3,7 +3,7 @@
 // with 101 as main would: no exception may travel through the system's message dispatch.
 #include <windows.h>
 
-#include "main/stop.hpp"
+#include "base/stop.hpp"
 
 template <typename Body>
 LRESULT guarded_window_procedure(Body&& body) {
