@@ -80,15 +80,19 @@ PicturePoint crop_position(PointF pointer, PointF origin, float scale, std::uint
 std::optional<RectF> canvas_input(EditorApp& app, const SharedGuiContext& ctx, const DragResponse& response,
                                   PointF origin, float scale) {
   if (!app.image) return std::nullopt;
-  std::optional<PicturePoint> p;
-  if (response.pointer) {
-    // The drawing tools stay on the picture's pixels; a crop's edges may lie on its far sides.
-    const auto map = app.editor_tool == Tool::Crop ? crop_position : canvas_pixel;
-    p = map(*response.pointer, origin, scale, app.image->width, app.image->height);
-  }
+  // The drawing tools stay on the picture's pixels; a crop's edges may lie on its far sides.
+  const auto map = [&](std::optional<PointF> at) -> std::optional<PicturePoint> {
+    if (!at) return std::nullopt;
+    return (app.editor_tool == Tool::Crop ? crop_position : canvas_pixel)(*at, origin, scale, app.image->width,
+                                                                          app.image->height);
+  };
+  const std::optional<PicturePoint> p = map(response.pointer);
+  // A drag is recognised only once the pointer has left the press by the threshold, but it begins where
+  // the button went down: a shape or a crop starts on the pixel the user pressed.
+  const std::optional<PicturePoint> press = response.press_origin ? map(response.press_origin) : p;
 
   if (response.clicked && p && stamp_tool(app.editor_tool)) stamp(app, ctx, *p);
-  if (response.drag_started && p && !stamp_tool(app.editor_tool)) drag_start(app, *p);
+  if (response.drag_started && press && !stamp_tool(app.editor_tool)) drag_start(app, *press);
   std::optional<RectF> frame;
   if (response.dragged && p && app.drag.active) frame = drag_step(app, ctx, *p, origin, scale);
   if (response.drag_stopped) drag_stop(app, ctx, p);

@@ -31,7 +31,8 @@ shot crop-before
 canvas=$(oracle_at canvas)
 cx=${canvas% *} cy=${canvas#* }
 scale=$(oracle_value canvas_scale)
-# Pressed at (60, 50) in the picture's points; the drag is recognised 10 points lower, where it starts.
+# Pressed at (60, 50) in the picture's points; the drag is recognised 10 points lower, but it starts at
+# the press.
 pointer_to $((cx + 60)) $((cy + 50))
 xdotool mousedown 1
 sleep 0.3
@@ -44,7 +45,7 @@ sleep 0.3
 shot_as_is crop-frame
 xdotool mouseup 1
 sleep 0.5
-box=$(python3 -c 'import sys; s = float(sys.argv[1]); l, t, r, b = int(60 / s), int(60 / s), int(460 / s), int(350 / s)
+box=$(python3 -c 'import sys; s = float(sys.argv[1]); l, t, r, b = int(60 / s), int(50 / s), int(460 / s), int(350 / s)
 print(f"{r - l}x{b - t}+{l}+{t}")' "$scale")
 expect_eq "$(paste_size cropped "${box%%+*}")" "${box%%+*}" "the cropped picture"
 /usr/bin/convert "$TK_TEST_TMP/screen.ppm" -crop "$box" +repage "$TK_TEST_TMP/expected.png"
@@ -68,13 +69,13 @@ sleep 0.5
 expect_eq "$(paste_size undone "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}")" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "the picture after Ctrl+Z"
 expect_eq "$(pixel_diff "$TK_TEST_TMP/screen.ppm" "$TK_TEST_TMP/undone.png")" 0 "pixels after Ctrl+Z"
 
-# A crop dragged from beyond the picture's top-left corner to beyond its bottom-right keeps every column
-# and row. The press lands just inside the picture; the drag is recognised once the pointer has left it.
+# A crop pressed on the picture's first pixel and dragged past its bottom-right corner keeps every column
+# and row, and so does one that goes round outside the top-left corner first.
 shown=$(python3 -c 'import sys; s = float(sys.argv[1]); print(int(int(sys.argv[2]) * s), int(int(sys.argv[3]) * s))' \
   "$scale" $VIEWS_SCREEN_W $VIEWS_SCREEN_H)
 pw=${shown% *} ph=${shown#* }
 shot crop-whole-before
-pointer_to $((cx + 3)) $((cy + 3))
+pointer_to $cx $cy
 xdotool mousedown 1
 sleep 0.3
 pointer_to $((cx - 20)) $((cy - 20))

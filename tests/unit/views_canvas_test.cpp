@@ -1,6 +1,10 @@
 // The editor canvas's input on a picture of 200 x 100 pixels shown at half size from (50, 40).
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <vector>
+
 #include "app/capture_flow.hpp"
 #include "app_test_support.hpp"
 #include "ui/editor_canvas.hpp"
@@ -202,6 +206,75 @@ TEST_F(Canvas, WithoutAPointerPositionNothingIsDrawnButTheDragEnds) {
   EXPECT_FALSE(app().preview);
   EXPECT_EQ(*app().image, original);
   EXPECT_EQ(shown(), original);
+}
+
+// The pointer as the host feeds it: presses and moves through the host's drag signals, so a drag is
+// recognised only once the pointer has gone the threshold from the press.
+struct HostDrag {
+  PointerState pointer;
+  DragSignals signals;
+  double time = 0;
+  DragResponse frame(std::vector<InputEvent> events) {
+    pointer.update(events, time += 1.0 / 60);
+    const RectF picture{at(0, 0).x, at(0, 0).y, at(200, 100).x, at(200, 100).y};
+    return signals.update(pointer, pointer.pos() && picture.contains(*pointer.pos()));
+  }
+};
+
+InputEvent press_at(PointF p, bool down) { return input::PointerButtonEvent{p, PointerButton::Primary, down, {}}; }
+
+// Presses at picture position `from`, moves one picture pixel per frame to `to` (the threshold is
+// crossed a step at a time, as a hand crosses it) and releases there.
+void drag_in_pixel_steps(Canvas& c, PointF from, PointF to) {
+  HostDrag host;
+  c.frame(host.frame({input::PointerMoved{at(from.x, from.y)}, press_at(at(from.x, from.y), true)}));
+  const int steps = int(std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)));
+  for (int i = 1; i <= steps; ++i) {
+    const float t = float(i) / float(steps);
+    const PointF step = at(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+    c.frame(host.frame({input::PointerMoved{step}}));
+  }
+  c.frame(host.frame({press_at(at(to.x, to.y), false)}));
+}
+
+// A crop pressed on the first pixel and dragged to the far corner keeps the whole picture.
+TEST_F(Canvas, CropDragBeginsWhereTheButtonWentDown) {
+  app().editor_tool = Tool::Crop;
+  drag_in_pixel_steps(*this, {0.25f, 0.25f}, {200, 100});
+  EXPECT_EQ(app().image->width, 200u);
+  EXPECT_EQ(app().image->height, 100u);
+  EXPECT_EQ(*app().image, original);
+  EXPECT_EQ(app().undo_stack.size(), 1u);
+  // Off the top-left only: the right and bottom edges stay.
+  drag_in_pixel_steps(*this, {30.25f, 20.25f}, {200, 100});
+  ASSERT_EQ(app().image->width, 170u);
+  ASSERT_EQ(app().image->height, 80u);
+  EXPECT_EQ(app().image->at(0, 0)[0], 30);
+  EXPECT_EQ(app().image->at(0, 0)[1], 20);
+}
+
+// A line's first pixel is the pressed one, and nothing is drawn before it.
+TEST_F(Canvas, LineDragBeginsWhereTheButtonWentDown) {
+  app().editor_tool = Tool::Line;
+  app().width = 2;
+  drag_in_pixel_steps(*this, {20.5f, 30.5f}, {120.5f, 30.5f});
+  EXPECT_FLOAT_EQ(app().drag.start.x, 20.5f);
+  EXPECT_FLOAT_EQ(app().drag.start.y, 30.5f);
+  const std::uint8_t* first = app().image->at(20, 30);
+  EXPECT_EQ((std::array{first[0], first[1], first[2]}), (std::array<std::uint8_t, 3>{255, 0, 0}));
+  EXPECT_EQ(app().image->at(16, 30)[0], original.at(16, 30)[0]);
+  EXPECT_EQ(app().image->at(16, 30)[1], original.at(16, 30)[1]);
+}
+
+TEST_F(Canvas, APressThatStaysWithinTheThresholdIsNoDrag) {
+  app().editor_tool = Tool::Line;
+  HostDrag host;
+  frame(host.frame({input::PointerMoved{at(20, 30)}, press_at(at(20, 30), true)}));
+  for (float x : {21.0f, 23.0f, 25.0f}) frame(host.frame({input::PointerMoved{at(x, 30)}}));  // 2.5 points away
+  frame(host.frame({press_at(at(25, 30), false)}));
+  EXPECT_FALSE(app().drag.active);
+  EXPECT_TRUE(app().undo_stack.empty());
+  EXPECT_EQ(*app().image, original);
 }
 
 TEST_F(Canvas, NothingWithoutAPicture) {
