@@ -53,8 +53,8 @@ TEST_F(Editor, ToolRowHoldsAllTenToolsAndAClickChoosesOne) {
 TEST_F(Editor, CropDragCutsThePictureAndCtrlZBringsItBack) {
   choose(Tool::Crop);
   const PointF m = canvas_origin();
-  // 400 x 300 fits the panel at one pixel per point. The drag starts where the toolkit recognises it,
-  // 7 points on from the press, not where the button went down.
+  // 400 x 300 fits the panel at one pixel per point. The drag is recognised 7 points on from the press,
+  // but it starts where the button went down.
   rig.frame({move({m.x + 50, m.y + 40}), button({m.x + 50, m.y + 40}, true)});
   rig.frame({move({m.x + 50, m.y + 47})});
   EXPECT_TRUE(rig.app().drag.active);
@@ -64,11 +64,11 @@ TEST_F(Editor, CropDragCutsThePictureAndCtrlZBringsItBack) {
   rig.frame({button({m.x + 250, m.y + 197}, false)});
   ASSERT_TRUE(rig.app().image);
   EXPECT_EQ(rig.app().image->width, 200u);
-  EXPECT_EQ(rig.app().image->height, 150u);
+  EXPECT_EQ(rig.app().image->height, 157u);
   EXPECT_EQ(rig.app().image->at(0, 0)[0], 50);
-  EXPECT_EQ(rig.app().image->at(0, 0)[1], 47);
+  EXPECT_EQ(rig.app().image->at(0, 0)[1], 40);
   EXPECT_EQ(rig.app().status_text, READY_TEXT);
-  EXPECT_TRUE(contains(rig.view_text([](EditorApp& a, GuiHost& h) { status_bar(a, h); }, 1180), "200 × 150 px"));
+  EXPECT_TRUE(contains(rig.view_text([](EditorApp& a, GuiHost& h) { status_bar(a, h); }, 1180), "200 × 157 px"));
 
   Modifiers ctrl;
   ctrl.ctrl = ctrl.command = true;
