@@ -243,13 +243,35 @@ void GuiHost::gate_navigation_keys() {
 // typed text and opens them for typing, which no widget here asks for; it never sees Tab.
 void GuiHost::move_focus_by_tab(bool back) {
   ImGuiContext& g = *imgui_;
-  if (g.ActiveId != 0) return;  // a press or an edit in progress keeps its widget
-  std::vector<FocusStop> stops = last_tab_stops_;
+  if (g.ActiveId != 0) return;  // a press in progress keeps its widget
+  focus_next_stop(last_tab_stops_, g.NavId, back);
+}
+
+// Tab in a text field being edited ends the editing as Enter does (the text stays, as typed) and moves
+// the focus on from the field's place among the stops of this frame. Run after the views, so the field
+// has taken what was typed in the same frame first.
+void GuiHost::end_edit_by_tab(bool back) {
+  ImGuiContext& g = *imgui_;
+  if (g.ActiveId == 0 || g.ActiveId != g.InputTextState.ID) return;
+  const ImGuiID field = g.ActiveId;
+  ImGui::ClearActiveID();
+  std::vector<FocusStop> stops = tab_stops_;
+  // The field is no stop of its own (Tab does not open a field for typing): it stands in the order here.
+  if (ImGuiWindow* window = g.NavWindow; window != nullptr && g.NavId == field) {
+    const ImRect r = ImGui::WindowRectRelToAbs(window, window->NavRectRel[ImGuiNavLayer_Main]);
+    const ImGuiWindow* group = window->RootWindow;
+    stops.push_back({field, window->ID, group->ID, {group->Pos.x, group->Pos.y}, {r.Min.x, r.Min.y, r.Max.x, r.Max.y}});
+  }
+  focus_next_stop(std::move(stops), field, back);
+}
+
+void GuiHost::focus_next_stop(std::vector<FocusStop> stops, ImGuiID current, bool back) {
+  ImGuiContext& g = *imgui_;
   if (g.NavWindow != nullptr && (g.NavWindow->Flags & ImGuiWindowFlags_Popup) != 0) {
     const ImGuiID list = g.NavWindow->RootWindow->ID;
     std::erase_if(stops, [list](const FocusStop& s) { return s.group != list; });
   }
-  const std::optional<FocusStop> next = next_focus_stop(stops, g.NavId, back);
+  const std::optional<FocusStop> next = next_focus_stop(stops, current, back);
   if (!next) return;
   ImGuiWindow* window = ImGui::FindWindowByID(next->window);
   if (window == nullptr || !window->WasActive) return;
@@ -359,7 +381,9 @@ void GuiHost::begin_frame(const FrameSetup& setup, const std::function<void()>& 
   g.NavWindowingToggleLayer = false;
   const bool tab = key_pressed(input_, Key::Tab) && !modifiers_at_press(input_, Key::Tab).ctrl &&
                    !modifiers_at_press(input_, Key::Tab).alt;
-  if (tab) {
+  if (tab && widget_has_keyboard_focus()) {
+    tab_out_of_field_ = modifiers_at_press(input_, Key::Tab).shift;  // at the frame's end: end_edit_by_tab
+  } else if (tab) {
     move_focus_by_tab(modifiers_at_press(input_, Key::Tab).shift);
   } else if (pointer_used_) {
     // The focus is shown only while the keyboard moves it: the pointer hides it, and Space or Enter then
@@ -369,6 +393,7 @@ void GuiHost::begin_frame(const FrameSetup& setup, const std::function<void()>& 
 }
 
 ImDrawData* GuiHost::end_frame() {
+  if (const std::optional<bool> back = std::exchange(tab_out_of_field_, std::nullopt)) end_edit_by_tab(*back);
   ImGui::Render();
   frame_cursor_ = from_imgui(ImGui::GetMouseCursor());
   ImDrawData* draw = ImGui::GetDrawData();

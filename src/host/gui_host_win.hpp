@@ -167,6 +167,8 @@ class GuiHost {
   void apply_event_to_imgui(const InputEvent& event);
   void gate_navigation_keys();
   void move_focus_by_tab(bool back);
+  void focus_next_stop(std::vector<FocusStop> stops, ImGuiID current, bool back);
+  void end_edit_by_tab(bool back);
 
   SharedGuiContext context_;
   std::shared_ptr<TextureStore> textures_;
@@ -205,6 +207,7 @@ class GuiHost {
   std::vector<FocusStop> tab_stops_;       // of the frame being drawn
   std::vector<FocusStop> last_tab_stops_;  // of the frame before, where this frame's Tab moves
   bool pointer_used_ = false;              // this frame's input moved or pressed the pointer
+  std::optional<bool> tab_out_of_field_;   // Tab (true: Shift+Tab) pressed in a text field being edited
 };
 
 // The one live GuiHost; a broken assumption (stop) when there is none.

@@ -83,6 +83,8 @@ bool list_entry(std::string_view text, bool selected) {
   const std::string label(text);
   ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, {0.0f, 0.5f});
   const bool clicked = ImGui::Selectable(label.c_str(), selected, 0, {0.0f, theme::min_widget_height});
+  // A list opened from the keyboard starts on the current value, so Enter keeps it and the arrows move from it.
+  if (selected) ImGui::SetItemDefaultFocus();
   tab_stop();
   ImGui::PopStyleVar();
   if (selected) {

@@ -10,6 +10,22 @@ namespace {
 
 ImVec2 at(ImVec2 origin, PointF p) { return {origin.x + p.x, origin.y + p.y}; }
 
+// The gap between a keyboard-focused button and its tooltip.
+constexpr float TOOLTIP_GAP = 4.0f;
+
+// The next tooltip stands below the button `bb` (above it where the display ends first), clear of the
+// focus outline: the toolkit would put a focused item's tooltip a little above its bottom edge.
+void place_tooltip_clear_of(const ImRect& bb, std::string_view text) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 extent = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+  const ImVec2 size{extent.x + 2.0f * style.WindowPadding.x, extent.y + 2.0f * style.WindowPadding.y};
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  float y = bb.Max.y + TOOLTIP_GAP;
+  if (y + size.y > display.y && bb.Min.y - TOOLTIP_GAP - size.y >= 0.0f) y = bb.Min.y - TOOLTIP_GAP - size.y;
+  const float x = std::max(0.0f, std::min(bb.Min.x, display.x - size.x));
+  ImGui::SetNextWindowPos({x, y});
+}
+
 }  // namespace
 
 void draw_icon(ImDrawList* draw, ToolbarIcon which, ImVec2 o, ImU32 colour) {
@@ -61,8 +77,10 @@ WidgetResponse icon_button(ToolbarIcon which, std::string_view tooltip, bool sel
   bool hovered = false, held = false;
   const bool clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
   if (hovered) host.set_cursor(Cursor::PointingHand);
-  if (!tooltip.empty() && ImGui::IsItemHovered())
+  if (!tooltip.empty() && ImGui::IsItemHovered()) {
+    if (ImGui::IsItemFocused() && !g.NavDisableHighlight && g.NavDisableMouseHover) place_tooltip_clear_of(bb, tooltip);
     ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
+  }
 
   // The hover fill's animation value lives in the window's state storage, next to the button's id.
   float& t = *window->DC.StateStorage->GetFloatRef(ImHashStr("hover-fade", 0, id), 0.0f);

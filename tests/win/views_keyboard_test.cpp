@@ -4,6 +4,8 @@
 // the width slider takes no typed value; the shortcuts and Enter on the overlay keep their meanings.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -194,6 +196,134 @@ TEST_F(Keyboard, OverlayToolAreaAndEnterKeepsItsMeaning) {
   EXPECT_FALSE(rig.app().quitting);
   ASSERT_TRUE(rig.app().image);
   EXPECT_EQ(rig.app().image->width, 400u);
+}
+
+// An open list's keyboard highlight starts on the current value: Enter keeps it, and the arrows move from
+// it (Up from the first entry would wrap to the last).
+TEST_F(Keyboard, ListsOpenedFromTheKeyboardStartOnTheirValue) {
+  const ImGuiID delay = label_id(window("central"), "##capture-delay");
+  rig.app().delay = 10;
+  rig.settle();
+  ASSERT_TRUE(tab_to(delay));
+  tap(Key::Enter);
+  ASSERT_TRUE(find_window("##Combo_00") && find_window("##Combo_00")->Active);
+  tap(Key::Enter);
+  EXPECT_EQ(rig.app().delay, 10u);
+  EXPECT_FALSE(find_window("##Combo_00")->Active);
+  rig.app().delay = 3;
+  rig.settle();
+  ASSERT_EQ(GImGui->NavId, delay);
+  tap(Key::Enter);
+  tap(Key::Up);
+  tap(Key::Enter);
+  EXPECT_EQ(rig.app().delay, 0u);
+
+  // The capture-key list in the settings window is the same combo.
+  rig.app().settings_open = true;
+  rig.settle();
+  const ImGuiID keys = label_id(window("settings-scroll"), "Alan kısayolu");
+  rig.app().capture_key = CaptureKey::F8;
+  rig.settle();
+  ASSERT_TRUE(tab_to(keys));
+  tap(Key::Enter);
+  tap(Key::Enter);
+  EXPECT_EQ(rig.app().capture_key, CaptureKey::F8);
+  rig.app().capture_key = CaptureKey::CtrlShift2;
+  rig.settle();
+  ASSERT_EQ(GImGui->NavId, keys);
+  tap(Key::Enter);
+  tap(Key::Up);
+  tap(Key::Enter);
+  EXPECT_EQ(rig.app().capture_key, CaptureKey::PrintScreen);
+}
+
+// Tab in a text field being edited ends the editing as Enter does, keeping the text (also what was
+// typed in the same frame), and moves the focus on; the keys then reach the shortcuts again.
+TEST(KeyboardTextField, TabLeavesTheAnnotationTextField) {
+  struct Case {
+    const char* what;
+    std::function<void(Rig&)> show;
+    const char* area;
+    const char* field;
+    const char* before_field;  // the stop that Shift+Tab goes back to, where it is known
+  };
+  const Case cases[] = {
+      {"editor",
+       [](Rig& r) {
+         set_image(r.app(), RgbaBuffer(300, 200), r.ctx());
+         r.app().editor_tool = Tool::Text;
+       },
+       "editor-tools", "##editor-text", "##width"},  // undo and redo are disabled: no stops
+      {"overlay",
+       [](Rig& r) {
+         r.app().pending_capture = PendingCapture{RgbaBuffer(1180, 800), ServiceCommand::Area};
+         r.settle();
+         r.drag({100, 100}, {500, 400});
+         r.app().overlay_tool = std::uint8_t(Tool::Text);
+       },
+       "selection-tools", "##overlay-text", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    c.show(r);
+    r.settle();
+    const auto at = r.locate(c.area, [&](ImGuiWindow* w) { return w->GetID(c.field); });
+    ASSERT_TRUE(at);
+    // The click sets the caret after the text already there.
+    const std::string before = r.app().annotation_text;
+    r.click(*at);
+    r.frame({input::Text{"ab"}});
+    ASSERT_TRUE(r.host().widget_has_keyboard_focus());
+    r.frame({input::Text{"c"}, key(Key::Tab, true)});
+    r.frame({key(Key::Tab, false)});
+    r.settle();
+    EXPECT_FALSE(r.host().widget_has_keyboard_focus());
+    EXPECT_EQ(r.app().annotation_text, before + "abc");
+    const ImGuiID field = find_window(c.area)->GetID(c.field);
+    EXPECT_NE(GImGui->NavId, field);
+    EXPECT_NE(GImGui->NavId, 0u);
+    EXPECT_FALSE(GImGui->NavDisableHighlight);  // the focus shows where it went
+    // Typing goes nowhere now.
+    r.frame({input::Text{"x"}});
+    r.settle();
+    EXPECT_EQ(r.app().annotation_text, before + "abc");
+
+    // Shift+Tab goes back from the field's place.
+    if (!c.before_field) continue;
+    r.click(*at);
+    ASSERT_TRUE(r.host().widget_has_keyboard_focus());
+    r.frame({key(Key::Tab, true, SHIFT)});
+    r.frame({key(Key::Tab, false, SHIFT)});
+    r.settle();
+    EXPECT_FALSE(r.host().widget_has_keyboard_focus());
+    EXPECT_EQ(GImGui->NavId, find_window(c.area)->GetID(c.before_field));
+  }
+}
+
+// The tooltip of a button the keyboard focused stands clear of its focus outline, at 96 and 144 DPI.
+TEST(KeyboardTooltip, StandsClearOfTheFocusOutline) {
+  for (float ppp : {1.0f, 1.5f}) {
+    SCOPED_TRACE(ppp);
+    RigSetup setup;
+    setup.pixels_per_point = ppp;
+    Rig r(setup);
+    r.frame({key(Key::Tab, true)});
+    r.frame({key(Key::Tab, false)});
+    r.settle();
+    const ImGuiContext& g = *GImGui;
+    ASSERT_NE(g.NavWindow, nullptr);
+    ASSERT_EQ(g.NavId, label_id_under(find_window("brand-header"), int(ToolbarIcon::Gear), "Ayarlar"));
+    const ImRect button = ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[0]);
+    const ImGuiWindow* tip = nullptr;
+    for (const ImGuiWindow* w : g.Windows)
+      if ((w->Flags & ImGuiWindowFlags_Tooltip) && w->Active && !w->Hidden) tip = w;
+    ASSERT_NE(tip, nullptr);
+    EXPECT_GE(tip->Pos.y, button.Max.y);
+    EXPECT_LE(tip->Pos.y + tip->Size.y, ImGui::GetIO().DisplaySize.y);
+    EXPECT_GE(tip->Pos.x, 0.0f);
+    EXPECT_LE(tip->Pos.x + tip->Size.x, ImGui::GetIO().DisplaySize.x);
+  }
 }
 
 }  // namespace
