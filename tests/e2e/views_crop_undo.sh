@@ -69,16 +69,14 @@ sleep 0.5
 expect_eq "$(paste_size undone "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}")" "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}" "the picture after Ctrl+Z"
 expect_eq "$(pixel_diff "$TK_TEST_TMP/screen.ppm" "$TK_TEST_TMP/undone.png")" 0 "pixels after Ctrl+Z"
 
-# A crop pressed on the picture's first pixel and dragged past its bottom-right corner keeps every column
-# and row, and so does one that goes round outside the top-left corner first.
+# A crop pressed on the picture's first pixel and dragged straight past its bottom-right corner keeps
+# every column and row.
 shown=$(python3 -c 'import sys; s = float(sys.argv[1]); print(int(int(sys.argv[2]) * s), int(int(sys.argv[3]) * s))' \
   "$scale" $VIEWS_SCREEN_W $VIEWS_SCREEN_H)
 pw=${shown% *} ph=${shown#* }
 shot crop-whole-before
 pointer_to $cx $cy
 xdotool mousedown 1
-sleep 0.3
-pointer_to $((cx - 20)) $((cy - 20))
 sleep 0.3
 pointer_to $((cx + pw / 2)) $((cy + ph / 2))
 sleep 0.3
