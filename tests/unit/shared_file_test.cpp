@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "native/clipboard_payload.hpp"
+#include "full_disk.hpp"
 #include "test_dirs.hpp"
 
 #if defined(_WIN32)
@@ -345,25 +346,6 @@ TEST(ReplaceSharedFile, AFailedRenameNamesTheFileThatFailed) {
     EXPECT_TRUE(result.error().ends_with(r.names(r.temp))) << result.error();
     EXPECT_EQ(read_bytes(r.target), "old");
   }
-}
-
-#if defined(_WIN32)
-constexpr unsigned long disk_full = ERROR_DISK_FULL;
-#else
-constexpr unsigned long disk_full = ENOSPC;
-#endif
-
-// A disk with room for `room` more bytes: the writes up to it go through, the one after fails full.
-FileCalls filling_disk(std::size_t room) {
-  FileCalls calls = system_file_calls();
-  calls.write = [room](std::intptr_t f, const char* d, std::size_t n, std::size_t& w) mutable -> unsigned long {
-    if (room == 0) return disk_full;
-    const std::size_t take = std::min(n, room);
-    const unsigned long code = system_file_calls().write(f, d, take, w);
-    if (!code) room -= w;
-    return code;
-  };
-  return calls;
 }
 
 std::vector<fs::path> names_in(const fs::path& dir) {

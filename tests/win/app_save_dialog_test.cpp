@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../unit/app_test_support.hpp"
+#include "../unit/full_disk.hpp"
 #include "app/picture_actions.hpp"
 #include "app/picture_files.hpp"
 #include "app/picture_files_win.hpp"
@@ -273,20 +274,14 @@ TEST(AppSaveDialog, TheDefaultNameFollowsTheTypeUntilTheUserTypesOne) {
 // status line says why.
 class FullDiskDesktop : public FakeDesktop {
  public:
-  FullDiskDesktop(std::shared_ptr<DesktopLog> log, std::size_t room) : FakeDesktop(std::move(log)), room_(room) {}
+  FullDiskDesktop(std::shared_ptr<DesktopLog> log, std::size_t room)
+      : FakeDesktop(std::move(log)), disk_(filling_disk(room)) {}
   std::expected<void, std::string> write_file(const fs::path& path, std::span<const std::uint8_t> bytes) override {
-    FileCalls calls = system_file_calls();
-    calls.write = [this](std::intptr_t f, const char* d, std::size_t n, std::size_t& w) -> unsigned long {
-      if (room_ == 0) return ERROR_DISK_FULL;
-      const unsigned long code = system_file_calls().write(f, d, std::min(n, room_), w);
-      if (!code) room_ -= w;
-      return code;
-    };
-    return write_picture_file(path, bytes, calls);
+    return write_picture_file(path, bytes, disk_);
   }
 
  private:
-  std::size_t room_;
+  FileCalls disk_;
 };
 
 TEST(AppSaveImage, AFullDiskLeavesTheOldFileAndNoNewOne) {
