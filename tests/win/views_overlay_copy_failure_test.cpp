@@ -13,6 +13,7 @@
 #include "native/clipboard_payload.hpp"
 #include "native/clipboard_win.hpp"
 #include "native/shared_file.hpp"
+#include "../unit/full_disk.hpp"
 #include "views_rig.hpp"
 
 namespace fs = std::filesystem;
@@ -27,23 +28,16 @@ const Modifiers CTRL{false, true, false, true};
 class FullDiskDesktop : public ThemedFakeDesktop {
  public:
   FullDiskDesktop(std::shared_ptr<DesktopLog> log, GuiHost& host, std::size_t room)
-      : ThemedFakeDesktop(std::move(log), host), room_(room) {}
+      : ThemedFakeDesktop(std::move(log), host), disk_(filling_disk(room)) {}
   std::expected<void, std::string> copy_to_clipboard(const RgbaBuffer& image, const fs::path& path, bool with_file,
                                                      bool wsl) override {
     paths.push_back(path);
-    FileCalls calls = system_file_calls();
-    calls.write = [this](std::intptr_t f, const char* d, std::size_t n, std::size_t& w) -> unsigned long {
-      if (room_ == 0) return ERROR_DISK_FULL;
-      const unsigned long code = system_file_calls().write(f, d, std::min(n, room_), w);
-      if (!code) room_ -= w;
-      return code;
-    };
-    return copy_image_to_clipboard(image, path, with_file, wsl, calls);
+    return copy_image_to_clipboard(image, path, with_file, wsl, disk_);
   }
   std::vector<fs::path> paths;  // each copy's file
 
  private:
-  std::size_t room_;
+  FileCalls disk_;
 };
 
 std::string without_blanks(std::string text) {
