@@ -419,10 +419,10 @@ TEST(WriteFileReplacing, LeavesAnotherFileAtTheTemporaryNameAlone) {
   const fs::path target = dir.path() / "resim.png";
   write_bytes(target, "old picture");
   const fs::path temp = temp_file_beside(target);
-  fs::create_directories(temp / "inner");
+  fs::create_directories(temp);  // an empty folder: removing it by name would succeed
   const auto result = write_file_replacing(target, "new picture");
   ASSERT_FALSE(result);
-  EXPECT_TRUE(fs::is_directory(temp / "inner"));
+  EXPECT_TRUE(fs::is_directory(temp));
   EXPECT_EQ(read_bytes(target), "old picture");
 }
 
