@@ -63,6 +63,7 @@ void enter_overlay(EditorApp& app, RgbaBuffer picture, bool full, const SharedGu
   app.overlay_active = true;
   app.overlay_topmost_pending = true;
   app.drag.active = false;
+  app.overlay_notice = {};
 
   ctx->send_viewport_command(viewport::PixelsPerPoint{1.0f});
   ctx->send_viewport_command(viewport::Decorations{false});

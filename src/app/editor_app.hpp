@@ -14,6 +14,7 @@
 #include "app/editor_desktop.hpp"
 #include "app/undo_history.hpp"
 #include "capture/annotation_drag.hpp"
+#include "capture/overlay_layout.hpp"
 #include "draw/font.hpp"
 #include "draw/tool.hpp"
 #include "native/rgba_buffer.hpp"
@@ -93,6 +94,7 @@ class EditorApp : public PictureHistory {  // image, undo_stack, redo_stack, sta
   ScreenRect start_monitor;
   std::shared_ptr<const TrueTypeFont> text_font;
   AnnotationDrag drag;
+  OverlayNotice overlay_notice;  // a failed copy, in the overlay's header until the next action
   std::array<std::uint8_t, 4> color{};
   std::uint32_t width = 0;
   std::uint32_t next_number = 1;

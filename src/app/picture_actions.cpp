@@ -20,6 +20,8 @@ void copy_image(EditorApp& app, const SharedGuiContext& ctx) {
   const std::filesystem::path path = captures_dir() / copy_file_name(app.desktop->system_time_filetime());
   if (auto copied = app.desktop->copy_to_clipboard(source, path, app.terminal, app.wsl); !copied) {
     app.status_text = copied.error();
+    // The overlay has no status line: its header shows the failure where the user is looking.
+    if (app.overlay_active) app.overlay_notice = {copied.error()};
     return;
   }
 

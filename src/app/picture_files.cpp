@@ -41,6 +41,15 @@ std::filesystem::path default_save_name(SaveType type) {
   return std::filesystem::path(stem + std::string(save_type_extension(type)));
 }
 
+// The file name's extension lower-cased in ASCII.
+std::optional<std::string> lower_extension(const std::filesystem::path& path) {
+  auto ext = file_extension(file_name_text(path));
+  if (ext)
+    for (char& c : *ext)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return ext;
+}
+
 // `name` with the chosen type's extension behind it (not a path's join: the name may end in a dot).
 std::filesystem::path with_extension(const std::filesystem::path& name, SaveType type) {
   std::filesystem::path out = name;
@@ -50,6 +59,11 @@ std::filesystem::path with_extension(const std::filesystem::path& name, SaveType
 }
 
 }  // namespace
+
+bool has_save_extension(const std::filesystem::path& path) {
+  const auto ext = lower_extension(path);
+  return ext && (*ext == "png" || *ext == "jpg" || *ext == "jpeg");
+}
 
 std::optional<std::filesystem::path> default_name_after_type_change(const std::filesystem::path& shown,
                                                                       SaveType type) {
@@ -67,20 +81,17 @@ std::filesystem::path final_save_path(const std::filesystem::path& chosen, const
   for (SaveType t : {SaveType::Png, SaveType::Jpeg}) added = added || chosen.filename() == with_extension(typed_name, t);
   if (!added) return chosen;  // a name the dialog made otherwise (a file picked in its list): its own
   const std::filesystem::path folder = chosen.parent_path();
-  const std::filesystem::path wanted = file_extension(file_name_text(typed_name))
-                                           ? folder / typed_name
-                                           : folder / with_extension(typed_name, type);
+  // Only an extension the program writes is one; "rapor 12.05" or "shot.bmp" is a name with a dot in it.
+  const std::filesystem::path wanted =
+      has_save_extension(typed_name) ? folder / typed_name : folder / with_extension(typed_name, type);
   // The dialog asked before replacing the file it named, not another one.
   if (wanted != chosen && exists(wanted)) return chosen;
   return wanted;
 }
 
 SaveFormat save_format(const std::filesystem::path& path) {
-  auto ext = file_extension(file_name_text(path));
-  if (!ext) return SaveFormat::Png;
-  for (char& c : *ext)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return (*ext == "jpg" || *ext == "jpeg") ? SaveFormat::Jpeg : SaveFormat::Png;
+  const auto ext = lower_extension(path);
+  return ext && (*ext == "jpg" || *ext == "jpeg") ? SaveFormat::Jpeg : SaveFormat::Png;
 }
 
 namespace {

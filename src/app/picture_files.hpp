@@ -43,11 +43,15 @@ SaveType save_type_at(unsigned index);
 // the name field holds the default name of either type; nothing once the user typed a name of their own.
 std::optional<std::filesystem::path> default_name_after_type_change(const std::filesystem::path& shown,
                                                                       SaveType type);
+// The name ends in an extension the program writes: png, jpg or jpeg, in any case.
+bool has_save_extension(const std::filesystem::path& path);
 // The file a save writes, from the dialog's result `chosen`, the name `typed` in its name field when the
-// user confirmed (a file name, or a path) and the chosen type. A name typed with an extension keeps it,
-// also where a dialog added the type's extension behind it ("a.bmp.png"), unless a file of the kept name
-// exists (`exists`): the dialog asked about overwriting its own name only. A name typed without one ends
-// in the chosen type's extension, whatever extension of the two types the dialog put behind it.
+// user confirmed (a file name, or a path) and the chosen type. A name typed with an extension the program
+// writes keeps it, also where a dialog added the type's extension behind it ("a.png.jpg"). Any other
+// name ends in the chosen type's extension, whatever extension of the two types the dialog put behind
+// it: a dotted tail that is no such extension ("rapor 12.05", "shot.bmp", the dot of "resim.") is part
+// of the name. Unless the dialog's own name is the result, a file of the name that exists (`exists`)
+// gives the dialog's own name instead: the dialog asked about overwriting its own name only.
 std::filesystem::path final_save_path(const std::filesystem::path& chosen, const std::filesystem::path& typed,
                                       SaveType type,
                                       const std::function<bool(const std::filesystem::path&)>& exists);

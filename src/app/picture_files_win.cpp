@@ -199,18 +199,8 @@ std::optional<std::filesystem::path> open_file_dialog(HWND owner) {
 }
 
 std::expected<void, std::string> write_picture_file(const std::filesystem::path& path,
-                                                    std::span<const std::uint8_t> bytes) {
-  HANDLE raw = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (raw == INVALID_HANDLE_VALUE) return std::unexpected(system_error_text(GetLastError()));
-  UniqueKernelHandle file(raw);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD put = 0;
-    const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 24));
-    if (!WriteFile(file.get(), bytes.data() + done, want, &put, nullptr))
-      return std::unexpected(system_error_text(GetLastError()));
-    if (put == 0) return std::unexpected(system_error_text(ERROR_WRITE_FAULT));
-    done += put;
-  }
-  return {};
+                                                    std::span<const std::uint8_t> bytes, const FileCalls& calls) {
+  // Never in place: a disk that fills up halfway would leave the old picture cut off, or an empty file.
+  return write_file_replacing(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                              calls);
 }

@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "native/shared_file.hpp"
+
 // Makes the save dialog object: the system's Common Item Dialog (CLSID_FileSaveDialog), or a test's.
 using SaveDialogMaker = std::function<HRESULT(IFileSaveDialog** dialog)>;
 HRESULT make_system_save_dialog(IFileSaveDialog** dialog);
@@ -25,6 +27,8 @@ std::expected<std::optional<std::filesystem::path>, std::string> save_file_dialo
 // The open dialog for one existing file of the type "Görüntü" (png, jpg, jpeg).
 std::optional<std::filesystem::path> open_file_dialog(HWND owner);
 
-// Creates the file, or empties an existing one, and writes the bytes; the system's text on failure.
+// Writes the picture's bytes as the file, whole or not at all (write_file_replacing): on failure the
+// system's text, and what was at `path` before is still there.
 std::expected<void, std::string> write_picture_file(const std::filesystem::path& path,
-                                                    std::span<const std::uint8_t> bytes);
+                                                    std::span<const std::uint8_t> bytes,
+                                                    const FileCalls& calls = system_file_calls());

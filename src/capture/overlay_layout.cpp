@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "draw/raster.hpp"
+#include "host/overloaded.hpp"
 
 namespace {
 
@@ -133,4 +134,33 @@ OverlayRect pick_window_rect(std::uint32_t picture_width, std::uint32_t picture_
           std::max(float(std::int64_t(w.top) - v.y) / sy + o.y0, o.y0),
           std::min(float(std::int64_t(w.right) - v.x) / sx + o.x0, o.x1),
           std::min(float(std::int64_t(w.bottom) - v.y) / sy + o.y0, o.y1)};
+}
+
+namespace {
+
+// Shift, Ctrl, Alt, either side's of each, and the Windows keys: held for a shortcut, no action alone.
+bool modifier_key(Key key) {
+  const auto code = std::uint8_t(key);
+  return code == 0x10 || code == 0x11 || code == 0x12 || (code >= 0xA0 && code <= 0xA5) || code == 0x5B ||
+         code == 0x5C;
+}
+
+bool user_acted(const FrameInput& input) {
+  return std::ranges::any_of(input.events, [](const InputEvent& e) {
+    return std::visit(Overloaded{[](const input::PointerButtonEvent& b) { return b.pressed; },
+                                 [](const input::KeyEvent& k) { return k.pressed && !modifier_key(k.key); },
+                                 [](const input::Copy&) { return true; }, [](const auto&) { return false; }},
+                      e);
+  });
+}
+
+}  // namespace
+
+OverlayHint overlay_hint(OverlayNotice& notice, bool has_selection, const FrameInput& input) {
+  if (!notice.text.empty() && notice.shown && user_acted(input)) notice = {};
+  if (!notice.text.empty()) {
+    notice.shown = true;
+    return {notice.text, true};
+  }
+  return {has_selection ? HINT_WITH_SELECTION : HINT_WITHOUT_SELECTION, false};
 }

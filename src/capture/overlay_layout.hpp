@@ -1,10 +1,13 @@
 #pragma once
 // The overlay's arithmetic: where its floating areas stand, its hint box, its size badge and the window
-// pick's rectangle, all in overlay points.
+// pick's rectangle, all in overlay points; and the header's hint, or the failure shown in its place.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "host/frame_input.hpp"
 
 #include "native/screen_rect.hpp"
 #include "selection/selection.hpp"
@@ -40,3 +43,22 @@ ScreenPoint pick_screen_point(std::uint32_t picture_width, std::uint32_t picture
 // A window's rectangle mapped back into the overlay and clipped to it.
 OverlayRect pick_window_rect(std::uint32_t picture_width, std::uint32_t picture_height, const OverlayRect& overlay,
                              const ScreenRect& virtual_screen, const WindowRect& window);
+
+inline constexpr std::string_view HINT_WITH_SELECTION = "Kenarları ayarla · Ctrl+C ile kopyala";
+inline constexpr std::string_view HINT_WITHOUT_SELECTION = "Ekran görüntüsü";
+
+// A failure of an action taken in the overlay, which has no status line: its header shows it in place
+// of the hint.
+struct OverlayNotice {
+  std::string text;    // empty: none
+  bool shown = false;  // drawn in an earlier frame: the user has had it before them
+};
+
+struct OverlayHint {
+  std::string_view text;
+  bool failure = false;
+};
+// The header's hint this frame: the notice until the user's next action, that is a press of a pointer
+// button or of a key other than a modifier in a frame after the one that first showed it (the press that
+// failed does not take it away); then, the notice cleared, the hint of the selection state.
+OverlayHint overlay_hint(OverlayNotice& notice, bool has_selection, const FrameInput& input);

@@ -1,5 +1,6 @@
 #include "capture/overlay_tools_win.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <string>
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr float ROW_HEIGHT = 34.0f;  // the icon buttons set the row
+// The widest a failure shown in the header's hint place grows before it wraps.
+constexpr float OVERLAY_NOTICE_WIDTH = 420.0f;
 
 constexpr std::array<RgbaColor, 5> SWATCHES{rgb(0xFA505F), rgb(0xFFC341), rgb(0x46D2A0), rgb(0x5AAAFF), rgb(0xF5F5F5)};
 
@@ -111,9 +114,23 @@ void overlay_header(EditorApp& app, GuiHost& host) {
   centre_in_row(top, ROW_HEIGHT);
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
-  centre_in_row(top, ImGui::GetTextLineHeight());
-  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(im_color(theme::secondary_text)), "%s",
-                     app.selection.rect ? "Kenarları ayarla · Ctrl+C ile kopyala" : "Ekran görüntüsü");
+  const OverlayHint hint = overlay_hint(app.overlay_notice, app.selection.rect.has_value(), host.input());
+  if (hint.failure) {
+    // A failure's text (a path in it) may be long: wrapped, so the header stays on the screen.
+    const ImVec2 size = ImGui::CalcTextSize(hint.text.data(), hint.text.data() + hint.text.size(), false,
+                                            OVERLAY_NOTICE_WIDTH);
+    ImGui::SetCursorPosY(top + std::max(0.0f, (ROW_HEIGHT - size.y) / 2.0f));
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + OVERLAY_NOTICE_WIDTH);
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(im_color(theme::text)));
+    ImGui::TextUnformatted(hint.text.data(), hint.text.data() + hint.text.size());
+    ImGui::PopStyleColor();
+    ImGui::PopTextWrapPos();
+  } else {
+    centre_in_row(top, ImGui::GetTextLineHeight());
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(im_color(theme::secondary_text)));
+    ImGui::TextUnformatted(hint.text.data(), hint.text.data() + hint.text.size());
+    ImGui::PopStyleColor();
+  }
   ImGui::SameLine();
   centre_in_row(top, ROW_HEIGHT);
   if (icon_button(ToolbarIcon::Cancel, "Çekimi iptal et · Esc", false).clicked) cancel_capture(app, host.shared_context());

@@ -15,6 +15,7 @@
 #include "native/geometry_win.hpp"
 #include "native/handles_win.hpp"
 #include "native/png_encode.hpp"
+#include "native/shared_file.hpp"
 #include "native/text_win.hpp"
 
 namespace {
@@ -28,29 +29,16 @@ std::string file_error(const std::string& text, const std::filesystem::path& pat
   return text + " (" + path_text(path) + ")";
 }
 
-// Folders first, then the file, created or replaced.
-ClipboardResult write_png_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& png) {
+// Folders first, then the file, created or replaced whole: a write that fails leaves no file (nor a
+// cut-off one) under the name.
+ClipboardResult write_png_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& png,
+                               const FileCalls& calls) {
   if (path.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) return failure(file_error(ec.message(), path.parent_path()));
   }
-  UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    file.release();
-    return failure(file_error(system_error_text(error), path));
-  }
-  std::size_t done = 0;
-  while (done < png.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(png.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file.get(), png.data() + done, chunk, &written, nullptr) || written == 0)
-      return failure(file_error(system_error_text(GetLastError()), path));
-    done += written;
-  }
-  return {};
+  return write_file_replacing(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), calls);
 }
 
 // Clipboard ownership: closed when this goes out of scope, before the owner window is destroyed (the
@@ -147,7 +135,7 @@ bool open_clipboard_retrying(const std::function<bool()>& try_open, const std::f
 }
 
 ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path, bool with_file,
-                                        bool wsl) {
+                                        bool wsl, const FileCalls& file_calls) {
   // 1. One encoding serves the file and the "PNG" format; meanwhile another thread makes the DIB and
   // the bitmap (or, when no thread can be had, this one does afterwards).
   PreparedPicture prepared;
@@ -161,7 +149,7 @@ ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::file
 
   // 2. The file comes before the clipboard and stays whatever happens after.
   if (with_file) {
-    if (auto written = write_png_file(path, *png); !written) return written;
+    if (auto written = write_png_file(path, *png, file_calls); !written) return written;
   }
 
   // The other payloads are made now, so the clipboard is held only while the formats are placed.

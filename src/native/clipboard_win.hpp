@@ -10,12 +10,14 @@
 #include <string>
 
 #include "native/rgba_buffer.hpp"
+#include "native/shared_file.hpp"
 
 using ClipboardResult = std::expected<void, std::string>;
 
-// `path` is written (folders created) only with `with_file`; `wsl` picks the /mnt/ form of the path text.
+// `path` is written (folders created) only with `with_file`, through `file_calls` (a test's to fail
+// it); `wsl` picks the /mnt/ form of the path text.
 ClipboardResult copy_image_to_clipboard(const RgbaBuffer& image, const std::filesystem::path& path, bool with_file,
-                                        bool wsl);
+                                        bool wsl, const FileCalls& file_calls = system_file_calls());
 
 // Places one format from a byte buffer; the clipboard must be open and emptied by the caller. On success
 // the memory belongs to the system.

@@ -331,22 +331,77 @@ std::optional<std::string> read_shared(const fs::path& path, std::size_t limit) 
   return reader.read(limit);
 }
 
-std::expected<void, std::string> replace_file(const fs::path& temp, const fs::path& target, std::string_view bytes,
-                                              const FileCalls& calls) {
+namespace {
+
+// Where a replacement failed: opening the temporary file (nothing of ours to remove), writing it (it is
+// ours and still there), renaming it (still there, or gone), or flushing the renamed file (it is the
+// target now).
+enum class Stage { OpenTemp, WriteTemp, Rename, FlushRenamed };
+struct ReplaceFailure {
+  unsigned long code;
+  Stage stage;
+  bool at_temp;  // the temporary file, not the target, is the one that failed
+};
+
+std::optional<ReplaceFailure> replace_steps(const fs::path& temp, const fs::path& target, std::string_view bytes,
+                                            const FileCalls& calls) {
   {
     TempWriter file(temp);
-    if (const unsigned long code = file.error()) return std::unexpected(with_path(error_text(code), temp));
+    if (const unsigned long code = file.error()) return ReplaceFailure{code, Stage::OpenTemp, true};
     if (const unsigned long code = write_and_flush(file.handle(), bytes, calls))
-      return std::unexpected(with_path(error_text(code), temp));
-    if (const unsigned long code = file.close()) return std::unexpected(with_path(error_text(code), temp));
+      return ReplaceFailure{code, Stage::WriteTemp, true};
+    if (const unsigned long code = file.close()) return ReplaceFailure{code, Stage::WriteTemp, true};
   }
   for (int attempt = 1;; ++attempt) {
     const RenameFailure failure = rename_over(temp, target, calls);
-    if (!failure.code) return {};
-    if (failure.renamed || attempt == replace_tries || !retry_can_mend(failure, target))
-      return std::unexpected(with_path(error_text(failure.code), failure.temp ? temp : target));
+    if (!failure.code) return std::nullopt;
+    if (failure.renamed) return ReplaceFailure{failure.code, Stage::FlushRenamed, false};
+    if (attempt == replace_tries || !retry_can_mend(failure, target))
+      return ReplaceFailure{failure.code, Stage::Rename, failure.temp};
     std::this_thread::sleep_for(replace_pause);
   }
+}
+
+// ASCII letters folded, as the file systems the program meets compare names; no other letter matters
+// here, where one side is our own ASCII name.
+bool same_name_ignoring_case(const fs::path::string_type& a, const fs::path::string_type& b) {
+  if (a.size() != b.size()) return false;
+  const auto fold = [](fs::path::value_type c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<fs::path::value_type>(c - 'A' + 'a') : c;
+  };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::expected<void, std::string> replace_file(const fs::path& temp, const fs::path& target, std::string_view bytes,
+                                              const FileCalls& calls) {
+  if (const auto failure = replace_steps(temp, target, bytes, calls))
+    return std::unexpected(with_path(error_text(failure->code), failure->at_temp ? temp : target));
+  return {};
+}
+
+fs::path temp_file_beside(const fs::path& target) {
+  const std::string id = std::to_string(current_process_id());
+  fs::path name = "Tilmo-Kesp-" + id + ".tmp";
+  if (same_name_ignoring_case(name.native(), target.filename().native())) name = "Tilmo-Kesp-" + id + "-2.tmp";
+  return target.parent_path() / name;
+}
+
+std::expected<void, std::string> write_file_replacing(const fs::path& target, std::string_view bytes,
+                                                      const FileCalls& calls) {
+  if (auto replaceable = check_replaceable(target); !replaceable) return replaceable;
+  const fs::path temp = temp_file_beside(target);
+  const auto failure = replace_steps(temp, target, bytes, calls);
+  if (!failure) return {};
+  // Only a file this call made is removed: one it could not open may be anybody's.
+  if (failure->stage == Stage::WriteTemp || failure->stage == Stage::Rename) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+  }
+  return std::unexpected(with_path(error_text(failure->code), target));
 }
 
 std::expected<void, std::string> check_replaceable(const fs::path& target) {

@@ -63,6 +63,17 @@ const FileCalls& system_file_calls();
 std::expected<void, std::string> replace_file(const std::filesystem::path& temp, const std::filesystem::path& target,
                                               std::string_view bytes, const FileCalls& calls = system_file_calls());
 
+// A file the user named (a saved picture, a copy in the Captures folder), written whole or not at all:
+// `bytes` go to a temporary file beside `target` (temp_file_beside), flushed, and renamed over it as
+// replace_file does. On any failure the temporary file is removed, `target` keeps what it held (or is
+// still missing), and the text is the file system's with `target`'s path, the name the user knows. A
+// read-only target is refused before anything is written, as Windows would refuse the rename.
+std::expected<void, std::string> write_file_replacing(const std::filesystem::path& target, std::string_view bytes,
+                                                      const FileCalls& calls = system_file_calls());
+// The temporary file write_file_replacing uses for `target`: "Tilmo-Kesp-" + process id + ".tmp" in the
+// same folder (a rename never crosses volumes), and never `target` itself.
+std::filesystem::path temp_file_beside(const std::filesystem::path& target);
+
 // The refusal a replacement of `target` is bound to meet, known before anything is written: a read-only
 // target on Windows, which refuses to rename over it (the text and path replace_file would give).
 std::expected<void, std::string> check_replaceable(const std::filesystem::path& target);

@@ -109,4 +109,57 @@ TEST(AppWindowPick, ScreenPointAndWindowRectangle) {
   EXPECT_EQ(pick_window_rect(480, 300, overlay, screen, {300, 200, 900, 900}), (OverlayRect{800, 500, 960, 600}));
 }
 
+FrameInput frame_of(std::vector<InputEvent> events) {
+  FrameInput input;
+  input.events = std::move(events);
+  return input;
+}
+
+InputEvent key_down(Key key) { return input::KeyEvent{key, true, false, {}}; }
+
+TEST(AppOverlayHint, TheSelectionStateWithoutAFailure) {
+  OverlayNotice none;
+  EXPECT_EQ(overlay_hint(none, false, {}).text, "Ekran görüntüsü");
+  EXPECT_EQ(overlay_hint(none, true, {}).text, "Kenarları ayarla · Ctrl+C ile kopyala");
+  EXPECT_FALSE(overlay_hint(none, true, frame_of({key_down(Key::Enter)})).failure);
+}
+
+// A failure stays in the hint's place through the frame that made it and every frame after it, until
+// the user acts again; holding a modifier, letting a key go, moving or scrolling is no action.
+TEST(AppOverlayHint, AFailureStaysUntilTheNextAction) {
+  const PointF at{10, 10};
+  struct Case {
+    const char* what;
+    std::vector<InputEvent> events;
+    bool cleared;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false},
+      {"a pointer move", {input::PointerMoved{at}}, false},
+      {"a wheel step", {input::Wheel{0, 1}}, false},
+      {"Ctrl held", {key_down(Key::Control)}, false},
+      {"Shift held", {key_down(Key::Shift)}, false},
+      {"a left Windows key", {key_down(Key(0x5B))}, false},
+      {"a key let go", {input::KeyEvent{Key::Enter, false, false, {}}}, false},
+      {"a button let go", {input::PointerButtonEvent{at, PointerButton::Primary, false, {}}}, false},
+      {"a key pressed", {key_down(Key::Z)}, true},
+      {"Enter", {key_down(Key::Enter)}, true},
+      {"a click", {input::PointerButtonEvent{at, PointerButton::Primary, true, {}}}, true},
+      {"a right click", {input::PointerButtonEvent{at, PointerButton::Secondary, true, {}}}, true},
+      {"the copy command", {input::Copy{}}, true},
+  };
+  for (const Case& c : cases) {
+    OverlayNotice notice{"Disk dolu. (C:\\Captures\\Tilmo-1.png)"};
+    // The frame of the failed Ctrl+C: its own press does not take the failure away.
+    OverlayHint hint = overlay_hint(notice, true, frame_of({key_down(Key::C)}));
+    EXPECT_TRUE(hint.failure) << c.what;
+    EXPECT_EQ(hint.text, "Disk dolu. (C:\\Captures\\Tilmo-1.png)") << c.what;
+    EXPECT_TRUE(overlay_hint(notice, true, {}).failure) << c.what;
+    hint = overlay_hint(notice, true, frame_of(c.events));
+    EXPECT_EQ(hint.failure, !c.cleared) << c.what;
+    EXPECT_EQ(hint.text, c.cleared ? "Kenarları ayarla · Ctrl+C ile kopyala" : notice.text) << c.what;
+    EXPECT_EQ(notice.text.empty(), c.cleared) << c.what;
+  }
+}
+
 }  // namespace

@@ -115,18 +115,34 @@ TEST(AppCopyImage, TerminalWritesANamedFileAndKeepsFifteen) {
   EXPECT_EQ(f.app->saved_captures.back(), f.log->clipboard[1].path);
 }
 
-TEST(AppCopyImage, FailureChangesOnlyTheStatusText) {
+// A failure is told and changes nothing else; the overlay, which has no status line, shows it in its
+// header (a fresh notice, not yet seen).
+TEST(AppCopyImage, FailureIsToldAndChangesNothingElse) {
   AppFixture f;
   overlay_with_selection(f);
   f.app->terminal = true;
   f.desktop->clipboard_error = "Pano açılamadı";
   copy_image(*f.app, f.ctx);
   EXPECT_EQ(f.app->status_text, "Pano açılamadı");
+  EXPECT_EQ(f.app->overlay_notice.text, "Pano açılamadı");
+  EXPECT_FALSE(f.app->overlay_notice.shown);
   EXPECT_TRUE(f.app->overlay_active);
   EXPECT_TRUE(f.app->saved_captures.empty());
   EXPECT_TRUE(commands(f).empty());
   EXPECT_FALSE(f.app->quitting);
   EXPECT_FALSE(std::filesystem::exists(f.settings_file()));
+
+  // A new overlay starts without it.
+  overlay_with_selection(f);
+  EXPECT_TRUE(f.app->overlay_notice.text.empty());
+
+  // The editor has its status line: nothing for the overlay's header.
+  AppFixture g;
+  g.app->image = gradient_picture(4, 4);
+  g.desktop->clipboard_error = "Pano açılamadı";
+  copy_image(*g.app, g.ctx);
+  EXPECT_EQ(g.app->status_text, "Pano açılamadı");
+  EXPECT_TRUE(g.app->overlay_notice.text.empty());
 }
 
 TEST(AppCopyImage, TheProbeNeitherHidesNorClosesNorWrites) {

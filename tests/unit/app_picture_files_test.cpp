@@ -99,13 +99,26 @@ TEST(AppSaveDialogRules, TheFileAfterTheDialog) {
       {"no extension, JPEG", "resim.jpg", "resim", SaveType::Jpeg, "resim.jpg"},
       {"no extension, JPEG, dialog added png", "resim.png", "resim", SaveType::Jpeg, "resim.jpg"},
       {"no extension, dialog added none", "resim", "resim", SaveType::Jpeg, "resim.jpg"},
-      {"ends in a dot", "resim..jpg", "resim.", SaveType::Jpeg, "resim."},
-      // A typed extension is kept, whatever the type, also where the dialog added the type's behind it.
+      // A typed extension the program writes is kept, whatever the type, also where the dialog added the
+      // type's behind it.
       {"own extension kept", "a.JPEG", "a.JPEG", SaveType::Png, "a.JPEG"},
-      {"own extension, dialog added jpg", "a.bmp.jpg", "a.bmp", SaveType::Jpeg, "a.bmp"},
       {"own extension, dialog added png", "a.png.png", "a.png", SaveType::Png, "a.png"},
       {"other type's extension kept", "a.png.jpg", "a.png", SaveType::Jpeg, "a.png"},
+      {"jpeg in mixed case kept", "a.JpEg.png", "a.JpEg", SaveType::Png, "a.JpEg"},
       {"default name", "Tilmo-kesp.jpg", "Tilmo-kesp.jpg", SaveType::Jpeg, "Tilmo-kesp.jpg"},
+      // Any other dotted tail is part of the name, which gets the chosen type's extension: the name as
+      // Windows' dialog gives it (the type's extension behind it) and as Wine's gives it (as typed).
+      {"date in the name, JPEG", "rapor 12.05.jpg", "rapor 12.05", SaveType::Jpeg, "rapor 12.05.jpg"},
+      {"date in the name, as typed", "rapor 12.05", "rapor 12.05", SaveType::Jpeg, "rapor 12.05.jpg"},
+      {"version in the name, PNG", "v1.2.png", "v1.2", SaveType::Png, "v1.2.png"},
+      {"version in the name, as typed", "v1.2", "v1.2", SaveType::Png, "v1.2.png"},
+      {"an extension it does not write", "shot.bmp.png", "shot.bmp", SaveType::Png, "shot.bmp.png"},
+      {"an extension it does not write, as typed", "shot.bmp", "shot.bmp", SaveType::Png, "shot.bmp.png"},
+      {"an extension it does not write, JPEG", "a.bmp.jpg", "a.bmp", SaveType::Jpeg, "a.bmp.jpg"},
+      {"png only inside the name", "a.png.x", "a.png.x", SaveType::Jpeg, "a.png.x.jpg"},
+      // The dot of a name that ends in one stays in the name, as in the name Windows' dialog gives.
+      {"ends in a dot", "resim..jpg", "resim.", SaveType::Jpeg, "resim..jpg"},
+      {"ends in a dot, as typed", "resim.", "resim.", SaveType::Png, "resim..png"},
       // A name with a folder in it: the file name counts.
       {"typed with a folder", "b.png", std::filesystem::path("sub") / "b", SaveType::Png, "b.png"},
       // A name the dialog made otherwise (a file picked in its list) is the dialog's.
@@ -118,11 +131,27 @@ TEST(AppSaveDialogRules, TheFileAfterTheDialog) {
 
   // A file of the kept name that exists was not what the dialog asked about replacing: its own name is
   // written instead, so nothing is replaced unasked.
-  const auto a_bmp_there = [&](const std::filesystem::path& p) { return p == folder / "a.bmp"; };
-  EXPECT_EQ(final_save_path(folder / "a.bmp.jpg", "a.bmp", SaveType::Jpeg, a_bmp_there), folder / "a.bmp.jpg");
-  EXPECT_EQ(final_save_path(folder / "a.bmp", "a.bmp", SaveType::Jpeg, a_bmp_there), folder / "a.bmp");
-  const auto jpg_there = [&](const std::filesystem::path& p) { return p == folder / "resim.jpg"; };
-  EXPECT_EQ(final_save_path(folder / "resim.png", "resim", SaveType::Jpeg, jpg_there), folder / "resim.png");
+  struct Guarded {
+    const char* chosen;
+    const char* typed;
+    SaveType type;
+    const char* there;    // the one file in `folder`
+    const char* written;  // in `folder`
+  };
+  const Guarded guarded[] = {
+      {"a.png.jpg", "a.png", SaveType::Jpeg, "a.png", "a.png.jpg"},
+      {"a.png", "a.png", SaveType::Jpeg, "a.png", "a.png"},  // the dialog's own name: it asked
+      {"resim.png", "resim", SaveType::Jpeg, "resim.jpg", "resim.png"},
+      {"shot.bmp", "shot.bmp", SaveType::Png, "shot.bmp.png", "shot.bmp"},
+      {"v1.2", "v1.2", SaveType::Png, "v1.2.png", "v1.2"},
+      // Another file of the name is no reason to leave it.
+      {"v1.2.png", "v1.2", SaveType::Png, "v1.2", "v1.2.png"},
+  };
+  for (const Guarded& g : guarded) {
+    const auto there = [&](const std::filesystem::path& p) { return p == folder / g.there; };
+    EXPECT_EQ(final_save_path(folder / g.chosen, g.typed, g.type, there), folder / g.written)
+        << g.typed << " with " << g.there << " there";
+  }
 }
 
 TEST(AppSaveFormat, JpegOnlyForJpgAndJpegInAnyCase) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "native/clipboard_payload.hpp"
+#include "full_disk.hpp"
 #include "test_dirs.hpp"
 
 #if defined(_WIN32)
@@ -346,5 +347,118 @@ TEST(ReplaceSharedFile, AFailedRenameNamesTheFileThatFailed) {
     EXPECT_EQ(read_bytes(r.target), "old");
   }
 }
+
+std::vector<fs::path> names_in(const fs::path& dir) {
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::ranges::sort(names);
+  return names;
+}
+
+// A file the user named is written whole or not at all: a failure anywhere leaves what was there (an
+// old file, or none) and no temporary file, and names the file the user chose.
+TEST(WriteFileReplacing, AFailureLeavesWhatWasThereAndNoTemporaryFile) {
+  const std::string new_bytes(50000, 'n');
+  struct Failure {
+    const char* what;
+    std::function<FileCalls()> calls;
+  };
+  const Failure failures[] = {
+      {"a disk that fills up halfway", [&] { return filling_disk(new_bytes.size() / 2); }},
+      {"a disk that is full", [] { return filling_disk(0); }},
+      {"a flush that fails",
+       [] {
+         FileCalls calls = system_file_calls();
+         calls.flush = [](std::intptr_t) { return disk_full; };
+         return calls;
+       }},
+      {"a rename that fails",
+       [] {
+         FileCalls calls = system_file_calls();
+         calls.rename = [](std::intptr_t, const fs::path&, const fs::path&) { return disk_full; };
+         return calls;
+       }},
+  };
+  for (const Failure& f : failures) {
+    for (const bool existing : {true, false}) {
+      SCOPED_TRACE(std::string(f.what) + (existing ? ", over an old file" : ", under a new name"));
+      TempDir dir;
+      const fs::path target = dir.path() / "eski resim.png";
+      if (existing) write_bytes(target, "old picture");
+      const auto result = write_file_replacing(target, new_bytes, f.calls());
+      ASSERT_FALSE(result);
+      const std::string named = " (" + path_text(target) + ")";
+      EXPECT_TRUE(result.error().ends_with(named)) << result.error();
+      EXPECT_GT(result.error().size(), named.size()) << "the system's text";
+      if (existing) {
+        EXPECT_EQ(read_bytes(target), "old picture");
+        EXPECT_EQ(names_in(dir.path()), std::vector<fs::path>{"eski resim.png"});
+      } else {
+        EXPECT_TRUE(names_in(dir.path()).empty());
+      }
+    }
+  }
+}
+
+TEST(WriteFileReplacing, ReplacesOrCreatesTheFileWhole) {
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "over an old file" : "under a new name");
+    TempDir dir;
+    const fs::path target = dir.path() / "resim.png";
+    if (existing) write_bytes(target, std::string(100000, 'o'));
+    const auto result = write_file_replacing(target, "new picture");
+    ASSERT_TRUE(result) << result.error();
+    EXPECT_EQ(read_bytes(target), "new picture");
+    EXPECT_EQ(names_in(dir.path()), std::vector<fs::path>{"resim.png"});
+  }
+}
+
+// What stands at the temporary file's name and could not be opened for writing is not ours: it stays.
+TEST(WriteFileReplacing, LeavesAnotherFileAtTheTemporaryNameAlone) {
+  TempDir dir;
+  const fs::path target = dir.path() / "resim.png";
+  write_bytes(target, "old picture");
+  const fs::path temp = temp_file_beside(target);
+  fs::create_directories(temp);  // an empty folder: removing it by name would succeed
+  const auto result = write_file_replacing(target, "new picture");
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(fs::is_directory(temp));
+  EXPECT_EQ(read_bytes(target), "old picture");
+}
+
+TEST(WriteFileReplacing, TheTemporaryFileIsBesideTheTargetAndNeverIt) {
+  const fs::path folder = fs::path("out") / "ads\xC4\xB1z";
+  const std::string own = "Tilmo-Kesp-" + std::to_string(current_process_id()) + ".tmp";
+  std::string upper = own;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  EXPECT_EQ(temp_file_beside(folder / "resim.png"), folder / own);
+  // A target of that very name, also in other letter case (the same file on Windows), gets another one.
+  for (const std::string& name : {own, upper}) {
+    const fs::path temp = temp_file_beside(folder / name);
+    EXPECT_EQ(temp.parent_path(), folder) << name;
+    EXPECT_NE(temp.filename(), fs::path(own)) << name;
+    EXPECT_NE(temp.filename(), fs::path(upper)) << name;
+  }
+}
+
+#if defined(_WIN32)
+// Windows refuses to rename over a read-only file (Wine does not): the refusal comes before a byte is
+// written, and the file stays as it was.
+TEST(WriteFileReplacing, AReadOnlyFileIsRefusedBeforeAnythingIsWritten) {
+  TempDir dir;
+  const fs::path target = dir.path() / "korunan.png";
+  write_bytes(target, "old picture");
+  ASSERT_TRUE(SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
+  Hooked hooked;
+  const auto result = write_file_replacing(target, "new picture", hooked.calls);
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().ends_with(" (" + path_text(target) + ")")) << result.error();
+  EXPECT_EQ(hooked.writes, 0);
+  EXPECT_EQ(read_bytes(target), "old picture");
+  EXPECT_EQ(names_in(dir.path()), std::vector<fs::path>{"korunan.png"});
+}
+#endif
 
 }  // namespace

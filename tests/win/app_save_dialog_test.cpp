@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../unit/app_test_support.hpp"
+#include "../unit/full_disk.hpp"
 #include "app/picture_actions.hpp"
 #include "app/picture_files.hpp"
 #include "app/picture_files_win.hpp"
@@ -192,7 +194,10 @@ TEST(AppSaveDialog, ATypedNameGetsTheChosenTypesExtensionUnlessItHasOne) {
       {L"ads\u0131z resim", 1, L"ads\u0131z resim.jpg", true},
       {L"ads\u0131z.JPEG", 0, L"ads\u0131z.JPEG", true},
       {L"ads\u0131z resim.png", 1, L"ads\u0131z resim.png", false},
-      {L"\u00e7\u0131\u011f.bmp", 1, L"\u00e7\u0131\u011f.bmp", false},
+      // A dotted tail that is no extension the program writes is part of the name.
+      {L"\u00e7\u0131\u011f.bmp", 1, L"\u00e7\u0131\u011f.bmp.jpg", true},
+      {L"rapor 12.05", 1, L"rapor 12.05.jpg", true},
+      {L"v1.2", 0, L"v1.2.png", false},
   };
   for (const Case& c : cases) {
     const std::string label = test_path_text(fs::path(c.typed)) + (c.type ? " as JPEG" : " as PNG");
@@ -262,6 +267,78 @@ TEST(AppSaveDialog, TheDefaultNameFollowsTheTypeUntilTheUserTypesOne) {
     EXPECT_EQ(names_in(d.folder), std::vector<fs::path>{written.filename()}) << c.name;
     EXPECT_EQ(read_bytes(written).substr(0, 3), jpeg_signature) << c.name;
   }
+}
+
+// The save writes a temporary file beside the chosen one and renames it over it: a disk that fills up
+// while the picture is written leaves an old file as it was and no file under a new name, and the
+// status line says why.
+class FullDiskDesktop : public FakeDesktop {
+ public:
+  FullDiskDesktop(std::shared_ptr<DesktopLog> log, std::size_t room)
+      : FakeDesktop(std::move(log)), disk_(filling_disk(room)) {}
+  std::expected<void, std::string> write_file(const fs::path& path, std::span<const std::uint8_t> bytes) override {
+    return write_picture_file(path, bytes, disk_);
+  }
+
+ private:
+  FileCalls disk_;
+};
+
+TEST(AppSaveImage, AFullDiskLeavesTheOldFileAndNoNewOne) {
+  const RgbaBuffer old_picture = gradient_picture(120, 90);
+  const auto old_png = encode_for_save(old_picture, SaveFormat::Png);
+  ASSERT_TRUE(old_png);
+  const std::string old_bytes(old_png->begin(), old_png->end());
+  struct Case {
+    const char* what;
+    const wchar_t* name;
+    bool existing;
+    std::size_t room;
+  };
+  const Case cases[] = {
+      {"over an old file, full halfway", L"old.png", true, 2000},
+      {"over an old file, full", L"old.png", true, 0},
+      {"under a new name, full halfway", L"yeni.jpg", false, 300},
+      {"under a new name, full", L"yeni.png", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir temp;
+    ScopedEnv local("LOCALAPPDATA", test_path_text(temp.path()));
+    ScopedEnv windir("WINDIR", test_path_text(temp.path() / "nowindows"));
+    ScopedArgs arguments({"TilmoKesp.exe", "--editor-worker"});
+    const fs::path folder = temp.path() / "out";
+    fs::create_directories(folder);
+    const fs::path target = folder / c.name;
+    if (c.existing) write_bytes(target, old_bytes);
+    auto ctx = std::make_shared<GuiContext>();
+    EditorApp app(ctx, std::make_unique<FullDiskDesktop>(std::make_shared<DesktopLog>(), c.room));
+    app.image = gradient_picture(300, 200);
+    static_cast<FakeDesktop&>(*app.desktop).save_choice = target;
+    save_image(app);
+
+    EXPECT_TRUE(app.status_text.ends_with(" (" + test_path_text(target) + ")")) << app.status_text;
+    EXPECT_FALSE(app.status_text.starts_with("Kaydedildi")) << app.status_text;
+    EXPECT_EQ(*app.image, gradient_picture(300, 200));
+    if (c.existing) {
+      EXPECT_EQ(names_in(folder), std::vector<fs::path>{c.name});
+      EXPECT_EQ(read_bytes(target), old_bytes);
+    } else {
+      EXPECT_EQ(names_in(folder), std::vector<fs::path>{});
+    }
+  }
+}
+
+// With room on the disk the old file is replaced whole, and nothing else is left beside it.
+TEST(AppSaveImage, ASaveOverAnOldFileReplacesIt) {
+  TempDir temp;
+  write_bytes(temp.path() / "old.png", std::string(40000, 'o'));
+  const auto png = encode_for_save(gradient_picture(30, 20), SaveFormat::Png);
+  ASSERT_TRUE(png);
+  const auto written = write_picture_file(temp.path() / "old.png", *png);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(read_bytes(temp.path() / "old.png"), std::string(png->begin(), png->end()));
+  EXPECT_EQ(names_in(temp.path()), std::vector<fs::path>{"old.png"});
 }
 
 TEST(AppSaveDialog, ACancelChangesNothing) {
