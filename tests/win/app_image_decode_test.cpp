@@ -391,10 +391,14 @@ TEST_F(OpenFromDisk, GoodFilesOpenWithTheirExactPixelsWhateverTheirName) {
   const RgbaBuffer& decoded = *rig.app().image;
   ASSERT_EQ(decoded.width, blocks.width);
   ASSERT_EQ(decoded.height, blocks.height);
+  // Inside each block; at its edges the decoder's upsampling of the colour planes blends neighbours.
   int worst = 0;
-  for (std::size_t i = 0; i < blocks.pixels.size(); ++i)
-    worst = std::max(worst, std::abs(int(decoded.pixels[i]) - int(blocks.pixels[i])));
-  EXPECT_LE(worst, 6) << "the largest difference from the saved picture";
+  for (std::uint32_t y = 0; y < blocks.height; ++y)
+    for (std::uint32_t x = 0; x < blocks.width; ++x) {
+      if (x % 16 < 2 || x % 16 > 13 || y % 16 < 2 || y % 16 > 13) continue;
+      for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(decoded.at(x, y)[c]) - int(blocks.at(x, y)[c])));
+    }
+  EXPECT_LE(worst, 6) << "the largest difference from the saved picture inside its blocks";
   for (std::size_t i = 3; i < decoded.pixels.size(); i += 4) ASSERT_EQ(decoded.pixels[i], 255);
 }
 
