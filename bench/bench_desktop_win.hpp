@@ -95,6 +95,9 @@ class BenchDesktop : public EditorDesktop {
   std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) override {
     return inner_->open_file(path);
   }
+  std::expected<RgbaBuffer, std::string> decode_picture(ImageSource& source) override {
+    return inner_->decode_picture(source);
+  }
   std::expected<void, std::string> write_file(const std::filesystem::path& path,
                                               std::span<const std::uint8_t> bytes) override {
     return inner_->write_file(path, bytes);

@@ -59,11 +59,11 @@ class FileImageSource : public ImageSource {
     if (!SetFilePointerEx(file_.get(), move, nullptr, FILE_CURRENT) && !error_)
       error_ = system_error_text(GetLastError());
   }
-  bool at_end() override {
-    if (error_ || end_) return true;
-    LARGE_INTEGER size{}, zero{}, pos{};
-    if (!GetFileSizeEx(file_.get(), &size) || !SetFilePointerEx(file_.get(), zero, &pos, FILE_CURRENT)) return true;
-    return pos.QuadPart >= size.QuadPart;
+  std::uint64_t size() override {
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file_.get(), &size)) return std::uint64_t(size.QuadPart);
+    if (!error_) error_ = system_error_text(GetLastError());
+    return 0;
   }
   void rewind() override {
     LARGE_INTEGER zero{};
@@ -141,6 +141,7 @@ class WinDesktop : public EditorDesktop {
     if (file == INVALID_HANDLE_VALUE) return std::unexpected(system_error_text(GetLastError()));
     return std::make_unique<FileImageSource>(file);
   }
+  std::expected<RgbaBuffer, std::string> decode_picture(ImageSource& source) override { return decode_image(source); }
   std::expected<void, std::string> write_file(const std::filesystem::path& path,
                                               std::span<const std::uint8_t> bytes) override {
     return write_picture_file(path, bytes);

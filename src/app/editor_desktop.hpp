@@ -101,6 +101,8 @@ class EditorDesktop {
   virtual std::optional<std::filesystem::path> open_file_dialog() = 0;
   // The operating system's error text on failure.
   virtual std::expected<std::unique_ptr<ImageSource>, std::string> open_file(const std::filesystem::path& path) = 0;
+  // The file's picture as RGBA by the system's decoder (decode_image), or its text.
+  virtual std::expected<RgbaBuffer, std::string> decode_picture(ImageSource& source) = 0;
   virtual std::expected<void, std::string> write_file(const std::filesystem::path& path,
                                                       std::span<const std::uint8_t> bytes) = 0;
   // Asks the shell to open an address of the program's own links in the default browser.

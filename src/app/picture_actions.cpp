@@ -85,7 +85,7 @@ void load_image_file(EditorApp& app, const std::filesystem::path& path, const Sh
     app.status_text = source.error();
     return;
   }
-  auto picture = decode_image(**source);
+  auto picture = app.desktop->decode_picture(**source);
   if (!picture) {
     app.status_text = picture.error();
     return;

@@ -1,4 +1,5 @@
-// The one translation unit that holds the stb implementations.
+// The one translation unit that holds the stb implementations. stb_image decodes only the program's own
+// embedded logo; every picture file from outside goes to the system's imaging component (decode_image).
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_TRUETYPE_IMPLEMENTATION

@@ -80,7 +80,8 @@ std::expected<Release, std::string> parse_release(std::string_view body) {
   std::optional<Release> release;
   if (value) release = release_from(*value);
   if (!release) return std::unexpected(std::string(update_text::unreadable));
-  if (!parse_version(release->version) || release->notes.size() > release_notes_limit)
+  if (release->version.size() > release_version_limit || !parse_version(release->version) ||
+      release->notes.size() > release_notes_limit)
     return std::unexpected(std::string(update_text::invalid));
   return *release;
 }

@@ -26,6 +26,10 @@ struct Cache {
 inline constexpr std::size_t cache_file_limit = 32768;
 inline constexpr std::size_t release_body_limit = 16384;
 inline constexpr std::size_t release_notes_limit = 4000;
+// A version is three numbers; leading zeros and "+" signs could stretch it without end, and it is written
+// twice into updates.json (release and notified): this bound keeps every accepted release's file within
+// cache_file_limit.
+inline constexpr std::size_t release_version_limit = 64;
 
 // The server's answer: a Release, or "Sürüm yanıtı çok büyük", "Sürüm bilgisi okunamadı",
 // "Geçersiz sürüm bilgisi".

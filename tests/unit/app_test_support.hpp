@@ -159,6 +159,7 @@ class FakeDesktop : public EditorDesktop {
       if (name == path) return std::make_unique<MemoryImageSource>(bytes);
     return std::unexpected(std::string("Sistem belirtilen dosyayı bulamıyor."));
   }
+  std::expected<RgbaBuffer, std::string> decode_picture(ImageSource& source) override { return decode_image(source); }
   std::expected<void, std::string> write_file(const std::filesystem::path& path,
                                               std::span<const std::uint8_t> bytes) override {
     if (!write_error.empty()) return std::unexpected(write_error);

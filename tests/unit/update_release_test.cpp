@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
+#include "test_dirs.hpp"
 #include "updates/body.hpp"
 #include "updates/cache.hpp"
+#include "updates/texts.hpp"
 
 namespace {
 
@@ -65,6 +68,9 @@ TEST(UpdateRelease, ParseTable) {
       {"malformed_huge_number", R"({"version":"0.7.0","notes":"","size":-01e400})", bad(unreadable)},
       {"two_part_version", release_json("0.7", ""), bad(invalid)},
       {"beta_version", release_json("0.7.0-beta", ""), bad(invalid)},
+      // The version's length is bounded whatever its numbers: leading zeros make it as long as one likes.
+      {"version_64", release_json(std::string(59, '0') + "1.0.0", ""), Release{std::string(59, '0') + "1.0.0", ""}},
+      {"version_65", release_json(std::string(60, '0') + "1.0.0", ""), bad(invalid)},
       {"notes_4000", release_json("0.7.0", std::string(4000, 'n')), Release{"0.7.0", std::string(4000, 'n')}},
       {"notes_4001", release_json("0.7.0", std::string(4001, 'n')), bad(invalid)},
       // Counted in UTF-8 after the escapes: \u00e7 is two bytes.
@@ -87,6 +93,54 @@ TEST(UpdateRelease, DeepNestingIsHandled) {
   EXPECT_EQ(parse_release(deep), std::unexpected(unreadable));
   EXPECT_EQ(parse_release(R"({"x":)" + deep + R"(,"version":"0.7.0","notes":""})"), (Release{"0.7.0", ""}));
   EXPECT_EQ(parse_release(std::string(16384, '{')), std::unexpected(unreadable));
+}
+
+// What the file of an accepted release holds at most: the release, the same version as announced, the
+// longest error text and the largest time.
+Cache fullest_cache(const Release& release) {
+  Cache cache;
+  cache.checked = UINT64_MAX;
+  cache.release = release;
+  cache.notified = release.version;
+  for (const std::string_view text : {update_text::connect_failed, update_text::timeouts_failed,
+                                      update_text::secure_failed, update_text::policies_failed,
+                                      update_text::unreachable, update_text::no_answer, update_text::download_failed,
+                                      update_text::over_limit, update_text::too_large, update_text::unreadable,
+                                      update_text::invalid})
+    if (!cache.error || text.size() > cache.error->size()) cache.error = std::string(text);
+  return cache;
+}
+
+TEST(UpdateRelease, EveryAcceptedReleaseGivesAFileThatReadsBack) {
+  // A body at the size limit whose version takes nearly all of it (16,377 characters), as one server
+  // answered: its file would be longer than the reader takes.
+  const std::string stretched = "[\"" + std::string(16372, '0') + "1.0.0\",\"\"]";
+  ASSERT_EQ(stretched.size(), release_body_limit);
+  EXPECT_EQ(parse_release(stretched), std::unexpected(invalid));
+
+  // The longest version with the notes that grow most in the file: every byte escaped there.
+  const std::string version = std::string(release_version_limit - 5, '0') + "1.0.0";
+  std::string controls;  // \u0001 in the body and in the file, as long as the body allows
+  while (release_json(version, controls + "\\u0001").size() <= release_body_limit) controls += "\\u0001";
+  std::string quotes;
+  for (std::size_t i = 0; i < release_notes_limit; ++i) quotes += "\\\"";
+  const std::string bodies[] = {
+      release_json(version, controls),
+      release_json(version, quotes),
+      release_json(version, std::string(2 * release_notes_limit, '\\')),
+      release_json(version, std::string(release_notes_limit, 'n')),
+  };
+  for (const std::string& body : bodies) {
+    const auto release = parse_release(body);
+    ASSERT_TRUE(release) << release.error() << " " << body.size();
+    const Cache cache = fullest_cache(*release);
+    const std::string text = cache_text(cache);
+    EXPECT_LE(text.size(), cache_file_limit) << body.size();
+    EXPECT_EQ(parse_cache(text), cache) << body.size();
+    TempDir dir;
+    save_cache_to(dir.path(), cache);
+    EXPECT_EQ(load_cache_from(dir.path()), cache) << body.size();
+  }
 }
 
 using Clock = BodyReader::Clock;
