@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "app/com_win.hpp"
 #include "app/picture_files.hpp"
 #include "native/handles_win.hpp"
 #include "native/text_win.hpp"
@@ -14,39 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// One reference to a COM object, released at the end of its scope.
-template <class T>
-class ComRef {
- public:
-  ComRef() = default;
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  ~ComRef() {
-    if (object_) object_->Release();
-  }
-  T** put() { return &object_; }
-  T* get() const { return object_; }
-  T* operator->() const { return object_; }
-
- private:
-  T* object_ = nullptr;
-};
-
-// COM on this thread, apartment-threaded as the dialog needs it, for the scope; a thread that had COM
-// already keeps it as it was.
-class ComApartment {
- public:
-  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  ~ComApartment() {
-    if (SUCCEEDED(result_)) CoUninitialize();
-  }
-
- private:
-  HRESULT result_;
-};
 
 // A text the dialog allocated, taken and freed.
 std::optional<std::wstring> take_text(PWSTR text) {
