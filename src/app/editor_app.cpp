@@ -142,3 +142,8 @@ void save_settings_changed_or_not(EditorApp& app) {
   if (app.settings_file_rejected && !settings_changed(app)) return;
   if (save_settings(current_settings(app))) app.settings_file_rejected = false;
 }
+
+bool end_worker_now(EditorApp& app) {
+  if (!app.service.editor || app.took_command || app.capture_rx) return false;
+  return app.service.stop_taking_commands();
+}

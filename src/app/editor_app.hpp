@@ -111,6 +111,8 @@ class EditorApp : public PictureHistory {  // image, undo_stack, redo_stack, sta
   bool close_to_tray = false;
   bool hide_after_copy = false;
   bool quitting = false;
+  // This frame's frame_logic took a command: a worker that ended in this frame would lose it.
+  bool took_command = false;
   bool auto_update_check = false;
   bool first_frame_done = false;
   bool show_after_first_frame = true;
@@ -128,6 +130,11 @@ bool settings_changed(const EditorApp& app);
 // live settings still equal what was loaded from it, so the user's choices are not lost to the
 // defaults; once a value changed it is written as always.
 void save_settings_changed_or_not(EditorApp& app);
+
+// Called by a copy or a cancel that would end the worker: true when it ends, having stopped taking
+// commands. False, and nothing changed, outside a worker, for a command taken in this frame or one
+// waiting, and while a capture is in flight: the worker stays to carry them out.
+bool end_worker_now(EditorApp& app);
 
 // The own copies in the Captures folder, newest first, at most 15; an unreadable folder gives none.
 std::vector<std::filesystem::path> list_saved_captures(const std::filesystem::path& folder);

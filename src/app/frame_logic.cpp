@@ -17,16 +17,23 @@ void take_update_result(EditorApp& app) {
   }
 }
 
+// Area, Full and Window change nothing while a capture is shown or in flight. A fresh worker's start-up
+// capture counts as shown from the start: the first frame lays it out after the commands, so a capture
+// started before it would bring a second picture, and a second overlay, in another mode.
+bool takes_capture_command(const EditorApp& app) {
+  return !app.overlay_active && !app.capture_rx && !app.pending_capture;
+}
+
 void handle_command(EditorApp& app, const SharedGuiContext& ctx, ServiceCommand command) {
   switch (command) {
     case ServiceCommand::Area:
-      if (!app.overlay_active) start_capture(app, ctx, false);
+      if (takes_capture_command(app)) start_capture(app, ctx, false);
       break;
     case ServiceCommand::Full:
-      if (!app.overlay_active) start_capture(app, ctx, true);
+      if (takes_capture_command(app)) start_capture(app, ctx, true);
       break;
     case ServiceCommand::Window:
-      if (!app.overlay_active && !app.capture_rx) {
+      if (takes_capture_command(app)) {
         start_capture(app, ctx, false);
         app.window_pick = true;
       }
@@ -44,12 +51,11 @@ void handle_command(EditorApp& app, const SharedGuiContext& ctx, ServiceCommand 
 }
 
 // True when a branch ran, which ends this frame's logic.
-// `took_command`: this frame carried out a command, which an ending worker would lose.
-bool handle_close_request(EditorApp& app, const SharedGuiContext& ctx, const FrameInput& input, bool took_command) {
+bool handle_close_request(EditorApp& app, const SharedGuiContext& ctx, const FrameInput& input) {
   if (!close_requested(input) || app.quitting) return false;
   if (app.service.editor) {
     // A command that came first keeps the worker for it; the window can be closed again.
-    if (took_command || !app.service.stop_taking_commands()) {
+    if (app.took_command || !app.service.stop_taking_commands()) {
       ctx->send_viewport_command(viewport::CancelClose{});
       return true;
     }
@@ -118,13 +124,13 @@ void frame_logic(EditorApp& app, const SharedGuiContext& ctx, const FrameInput& 
   }
 
   // A closed channel (the service window's thread has ended) counts as empty.
-  bool took_command = false;
+  app.took_command = false;
   while (auto command = app.service.commands.try_recv()) {
     handle_command(app, ctx, *command);
-    took_command = true;
+    app.took_command = true;
   }
 
-  if (handle_close_request(app, ctx, input, took_command)) return;
+  if (handle_close_request(app, ctx, input)) return;
   autosave_settings(app, now);
   take_capture_result(app, ctx);
 }

@@ -26,8 +26,8 @@ void copy_image(EditorApp& app, const SharedGuiContext& ctx) {
   }
 
   const bool probe = is_interaction_probe();
-  // A worker that hides after the copy ends, unless a command came first.
-  const bool ending = app.service.editor && app.hide_after_copy && !probe && app.service.stop_taking_commands();
+  // A worker that hides after the copy ends, unless a command came first or a capture is on its way.
+  const bool ending = app.hide_after_copy && !probe && end_worker_now(app);
   if (app.overlay_active) {
     if (ending) {
       app.overlay_active = false;  // the window is about to be hidden and closed
@@ -116,8 +116,9 @@ void cancel_capture(EditorApp& app, const SharedGuiContext& ctx) {
   app.image_texture.reset();
   app.undo_stack.clear();
   app.redo_stack.clear();
-  // Decided before the window hides: a command that came first is carried out by this worker.
-  const bool ending = app.service.editor && app.service.stop_taking_commands();
+  // Decided before the window hides: a command that came first, or a capture on its way, is carried
+  // out by this worker.
+  const bool ending = end_worker_now(app);
   app.desktop->return_focus(app.service.focus);
   if (ending) {
     app.quitting = true;

@@ -465,6 +465,89 @@ TEST(AppWorkerEnding, TakesNoCommandOnceEndingAndStaysForOneThatCameFirst) {
   }
 }
 
+// The copy or the cancel comes in the frame whose logic took a command, or while a capture is on its way:
+// the worker stays for them, and the copy or the cancel is carried out all the same. A command taken a
+// frame earlier, with nothing on its way, keeps it no longer.
+TEST(AppWorkerEnding, StaysForACommandTakenInTheSameFrameOrACaptureOnItsWay) {
+  const struct {
+    const char* name;
+    bool overlay;                              // the end comes from the overlay, else from the editor
+    std::optional<ServiceCommand> earlier;     // taken by the frame before
+    std::optional<ServiceCommand> this_frame;  // taken by this frame's logic, before the end
+    bool in_flight;                            // a capture started earlier is on its way
+    bool cancel;                               // else a copy (hide_after_copy on)
+    bool ends;
+  } cases[] = {
+      {"editor: Area taken, then a copy", false, {}, ServiceCommand::Area, false, false, false},
+      {"editor: Full taken, then a copy", false, {}, ServiceCommand::Full, false, false, false},
+      {"overlay: Open taken, then a copy", true, {}, ServiceCommand::Open, false, false, false},
+      {"overlay: Area taken, then a cancel", true, {}, ServiceCommand::Area, false, true, false},
+      {"editor: a capture on its way, then a copy", false, {}, {}, true, false, false},
+      {"overlay: a capture on its way, then a cancel", true, {}, {}, true, true, false},
+      {"overlay: Open taken a frame before, then a copy", true, ServiceCommand::Open, {}, false, false, true},
+      {"overlay: Open taken a frame before, then a cancel", true, ServiceCommand::Open, {}, false, true, true},
+  };
+  const RgbaBuffer next_picture = gradient_picture(8, 6);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppFixture f({"p", "--editor-worker"}, [&](FakeDesktop& d) { d.capture_result = next_picture; });
+    if (c.overlay) {
+      enter_overlay(*f.app, gradient_picture(480, 300), false, f.ctx, true);
+      f.app->overlay_rect = {0, 0, 960, 600};
+      f.app->selection.rect = OverlayRect{140, 120, 400, 360};
+    } else {
+      set_image(*f.app, gradient_picture(480, 300), f.ctx);
+    }
+    if (c.earlier) {
+      send(f, *c.earlier);
+      frame(f);
+    }
+    std::optional<Sender<CaptureMessage>> capture_sender;
+    if (c.in_flight) {
+      auto [sender, receiver] = make_channel<CaptureMessage>();
+      f.app->capture_rx = std::move(receiver);
+      capture_sender = std::move(sender);
+    }
+    if (c.this_frame) send(f, *c.this_frame);
+    frame(f);
+    f.ctx->take_viewport_commands();
+    if (c.cancel) {
+      cancel_capture(*f.app, f.ctx);
+      EXPECT_FALSE(f.app->image);
+      EXPECT_FALSE(f.app->overlay_active);
+      EXPECT_EQ(f.log->focus_returns, 1);
+    } else {
+      copy_image(*f.app, f.ctx);
+      ASSERT_EQ(f.log->clipboard.size(), 1u);
+      EXPECT_EQ(f.log->clipboard[0].image.width, c.overlay ? 130u : 480u);
+      EXPECT_EQ(f.app->status_text, "Resim kopyalandı · Claude Code: Alt+V");
+      EXPECT_EQ(f.log->focus_returns, 1);  // hidden after the copy all the same
+    }
+    const std::vector<std::string> sent = commands(f);
+    EXPECT_EQ(f.app->quitting, c.ends);
+    EXPECT_EQ(std::find(sent.begin(), sent.end(), "close") != sent.end(), c.ends);
+    // The service window's channel: turned away once ending, open while the worker stays.
+    EXPECT_EQ(f.desktop->command_sender->send(ServiceCommand::Open), !c.ends);
+    if (c.ends) continue;
+
+    // The capture that kept the worker reaches the screen.
+    // (The overlay drops Area and Full.)
+    const bool capture_due =
+        c.in_flight || (!c.overlay && (c.this_frame == ServiceCommand::Area || c.this_frame == ServiceCommand::Full));
+    EXPECT_EQ(f.app->capture_rx.has_value(), capture_due);
+    if (!capture_due) continue;
+    if (capture_sender) ASSERT_TRUE(capture_sender->send({next_picture, false}));
+    // Bounded wait for the capture thread's picture (it sleeps 350 ms first).
+    for (int i = 0; i < 1000 && f.app->capture_rx; ++i) {
+      frame(f);
+      if (f.app->capture_rx) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_FALSE(f.app->capture_rx) << "the capture never arrived";
+    EXPECT_EQ(f.app->image, next_picture);
+    EXPECT_EQ(f.app->overlay_active, c.this_frame != ServiceCommand::Full);
+  }
+}
+
 // A change is written as always: by the autosave, and by a save made changed or not before the
 // autosave came round; after that the file is the program's own and every save writes it.
 TEST(AppSettingsFile, AChangeReplacesAFileThatGaveNothing) {

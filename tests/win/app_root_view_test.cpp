@@ -606,4 +606,61 @@ TEST(RootViewUpload, APictureThatCannotBeShownOpensTheEditorLayoutOnBothRoads) {
   }
 }
 
+// A command that reaches a fresh worker before its first frame has laid out the start-up capture is
+// taken as while that capture shows: Area, Full and Window change nothing, Open shows the window. The
+// worker shows one capture, the start-up one, in its mode and with its picture: no second capture, the
+// window never hidden, the overlay laid out once (not at all for Full), and shown from the second frame.
+TEST(RootViewStartUp, ACommandBeforeTheFirstFrameLeavesTheStartUpCaptureAlone) {
+  const std::pair<ServiceCommand, const char*> modes[] = {
+      {ServiceCommand::Area, "area"}, {ServiceCommand::Full, "full"}, {ServiceCommand::Window, "window"}};
+  const std::pair<ServiceCommand, const char*> queued[] = {{ServiceCommand::Area, "Area"},
+                                                           {ServiceCommand::Full, "Full"},
+                                                           {ServiceCommand::Window, "Window"},
+                                                           {ServiceCommand::Open, "Open"}};
+  const RgbaBuffer startup = gradient_picture(960, 600);
+  const RgbaBuffer later(960, 600);  // what a second capture would bring: a black screen
+  for (const auto& [mode, mode_word] : modes) {
+    for (const auto& [command, command_word] : queued) {
+      SCOPED_TRACE(std::string("start-up ") + mode_word + ", then " + command_word);
+      HeadlessRunner runner;
+      AppFixture f{{"TilmoKesp.exe", "--editor-worker", "--initial", mode_word}, {}, runner.host().shared_context()};
+      apply_theme(runner.host());
+      f.desktop->capture_result = later;
+      f.app->pending_capture = PendingCapture{startup, mode};  // as the app creator leaves it
+      ASSERT_TRUE(f.desktop->command_sender);
+      ASSERT_TRUE(f.desktop->command_sender->send(command));
+      std::vector<std::string> words;
+      const auto frame = [&] {
+        runner.run_frame({}, [&](GuiHost& host) {
+          frame_logic(*f.app, host.shared_context(), host.input(), std::chrono::steady_clock::now());
+          root_view(*f.app, host);
+          after_first_frame(*f.app, host.shared_context());
+          for (std::string& w : describe(host.shared_context()->take_viewport_commands())) words.push_back(std::move(w));
+        });
+      };
+      frame();
+      frame();
+      // Bounded: a capture started by the command would arrive after its 350 ms.
+      for (int i = 0; i < 1000 && f.app->capture_rx; ++i) {
+        std::this_thread::sleep_for(10ms);
+        frame();
+      }
+      frame();
+      EXPECT_EQ(f.log->capture_threads, 0);
+      EXPECT_FALSE(f.app->capture_rx);
+      ASSERT_TRUE(f.app->image);
+      EXPECT_TRUE(*f.app->image == startup);
+      EXPECT_EQ(f.app->overlay_active, mode != ServiceCommand::Full);
+      EXPECT_EQ(f.app->window_pick, mode == ServiceCommand::Window);
+      EXPECT_EQ(std::count(words.begin(), words.end(), "borderless"), mode != ServiceCommand::Full ? 1 : 0);
+      EXPECT_EQ(std::count(words.begin(), words.end(), "hide"), 0);
+      EXPECT_EQ(last_of(words, {"show", "hide"}), "show");
+      EXPECT_EQ(f.log->main_window_shows, std::vector<bool>{});
+      // The view drawn is the mode's: the overlay's header, or the editor's status bar.
+      const char* drawn = mode == ServiceCommand::Full ? "status-bar" : "capture-brand";
+      EXPECT_TRUE(ImGui::FindWindowByName(drawn) && ImGui::FindWindowByName(drawn)->Active) << drawn;
+    }
+  }
+}
+
 }  // namespace
