@@ -1,7 +1,7 @@
 #pragma once
 // What the window benchmarks share: a picture with a pattern that no codec or filter makes uniform, and
-// the worker's desktop with the logo taken from TilmoKesp.exe beside the benchmark (the picture is a
-// resource of the program, which a benchmark does not carry).
+// the worker's desktop. Each benchmark carries the program's logo resource itself, so a copy of it runs
+// anywhere (beside the old-driver test driver, say) with no TilmoKesp.exe next to it.
 #include <windows.h>
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 
 #include "app/editor_app_win.hpp"
 #include "native/geometry_win.hpp"
-#include "service/logo_win.hpp"
 #include "host/native_window_win.hpp"
 
 inline RgbaBuffer bench_pattern(std::uint32_t w, std::uint32_t h) {
@@ -45,23 +44,10 @@ class BenchDesktop : public EditorDesktop {
  public:
   // `with_service`: the worker's real service window; without it only a command channel (the tray icon
   // is drawn from the program's own resources too).
-  BenchDesktop(GuiHost& host, bool with_service) : inner_(make_win_desktop(host)), with_service_(with_service) {
-    wchar_t self[MAX_PATH];
-    std::wstring path(self, GetModuleFileNameW(nullptr, self, MAX_PATH));
-    path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"TilmoKesp.exe";
-    if (HMODULE exe = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
-      if (HRSRC info = FindResourceW(exe, MAKEINTRESOURCEW(logo_resource_id), RT_RCDATA)) {
-        if (HGLOBAL data = LoadResource(exe, info)) {
-          const auto* bytes = static_cast<const std::uint8_t*>(LockResource(data));
-          logo_.assign(bytes, bytes + SizeofResource(exe, info));
-        }
-      }
-      FreeLibrary(exe);
-    }
-  }
+  BenchDesktop(GuiHost& host, bool with_service) : inner_(make_win_desktop(host)), with_service_(with_service) {}
   void apply_theme() override { inner_->apply_theme(); }
   std::shared_ptr<PictureTexture> upload_texture(const RgbaBuffer& p) override { return inner_->upload_texture(p); }
-  std::span<const std::uint8_t> logo_png() override { return logo_; }
+  std::span<const std::uint8_t> logo_png() override { return inner_->logo_png(); }
   ServiceLink start_service(const SharedGuiContext& ctx, bool background, CaptureKey key, bool editor) override {
     if (with_service_) return inner_->start_service(ctx, background, key, editor);
     auto [sender, receiver] = make_channel<ServiceCommand>();
@@ -107,6 +93,5 @@ class BenchDesktop : public EditorDesktop {
  private:
   std::unique_ptr<EditorDesktop> inner_;
   bool with_service_;
-  std::vector<std::uint8_t> logo_;
   std::optional<Sender<ServiceCommand>> sender_;
 };

@@ -20,6 +20,7 @@ source "$TK_SRC/tests/support/wine_lib.sh"
 source "$TK_SRC/tests/support/e2e_service.sh"
 
 e2e_desktop 1920x1080
+hold_session
 write_settings
 start_service --background
 pattern 1920 1080 "$TK_TEST_TMP/screen.ppm"

@@ -14,12 +14,7 @@ own_prefix prefix
 rm -rf "$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Tilmo Kesp"
 
 # The clipboard outlives the worker only while the Wine session does, as on a user's desktop.
-marker=$TK_TEST_TMP/session
-(cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_BUILD/clip_helper.exe" idle-until-removed "Z:${marker//\//\\}") &
-keeper=$!
-tk_on_exit "rm -f '$marker'; kill $keeper"
-for _ in $(seq 200); do [ -e "$marker" ] && break; sleep 0.05; done
-[ -e "$marker" ] || fail "the session keeper did not start"
+hold_session
 
 pattern 1824 768 "$TK_TEST_TMP/screen.ppm"
 show_on_root "$TK_TEST_TMP/screen.ppm"
@@ -115,5 +110,5 @@ expect_eq "$(cat "$TK_TEST_TMP/out" "$TK_TEST_TMP/err")" "" "worker output after
 xclip -selection clipboard -t image/png -o > "$TK_TEST_TMP/after.png" 2>/dev/null
 cmp -s "$TK_TEST_TMP/pasted.png" "$TK_TEST_TMP/after.png" || fail "Escape changed the clipboard"
 [ -e "$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Tilmo Kesp/settings.json" ] || fail "no settings written"
-rm -f "$marker"
+end_session
 finish

@@ -10,12 +10,7 @@ own_display 1600x1000
 export DISPLAY=$TK_DISPLAY
 rm -rf "$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Tilmo Kesp"
 # The Wine session first (its desktop clears the root window when it starts), kept up for the clipboard.
-marker=$TK_TEST_TMP/session
-(cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_BUILD/clip_helper.exe" idle-until-removed "Z:${marker//\//\\}") &
-keeper=$!
-tk_on_exit "rm -f '$marker'; kill $keeper"
-for _ in $(seq 200); do [ -e "$marker" ] && break; sleep 0.05; done
-[ -e "$marker" ] || fail "the session keeper did not start"
+hold_session
 pattern 1600 1000 "$TK_TEST_TMP/screen.ppm"
 show_on_root "$TK_TEST_TMP/screen.ppm"
 
@@ -85,5 +80,5 @@ else
   /usr/bin/convert "$TK_TEST_TMP/before.png" -crop "${cw}x${ch}+${cx}+${cy}" +repage "$TK_TEST_TMP/client.png"
   expect_eq "$(pixel_diff "$TK_TEST_TMP/client.png" "$TK_TEST_TMP/pasted-client.png")" 0 "window: the picked window's pixels"
 fi
-rm -f "$marker"
+end_session
 finish

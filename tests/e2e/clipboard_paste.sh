@@ -12,12 +12,7 @@ tk_on_exit "rm -rf '$captures'"
 
 # The clipboard lives as long as the Wine session does: a helper keeps the session up, as a user's
 # desktop would, while xclip reads.
-marker=$TK_TEST_TMP/session
-(cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_BUILD/clip_helper.exe" idle-until-removed "Z:${marker//\//\\}") &
-keeper=$!
-tk_on_exit "rm -f '$marker'; kill $keeper"
-for _ in $(seq 200); do [ -e "$marker" ] && break; sleep 0.05; done
-[ -e "$marker" ] || fail "the session keeper did not start"
+hold_session
 
 # The expected picture: red = column, green = row, blue 180.
 python3 - "$TK_TEST_TMP/expected.ppm" <<'PY'
@@ -59,6 +54,5 @@ else
   fail "pasted file list [$uri] names no file"
 fi
 
-rm -f "$marker"
-wait "$keeper"
+end_session
 finish

@@ -8,9 +8,10 @@ source "$TK_SRC/tests/support/wine_lib.sh"
 source "$TK_SRC/tests/support/e2e_service.sh"
 
 e2e_desktop 1280x800
+hold_session
 write_settings
 start_service --background
-# The service keeps the Wine session up; only now does the root window keep what is put there.
+# The held session keeps what is put on the root window.
 pattern 1280 800 "$TK_TEST_TMP/screen.ppm"
 show_on_root "$TK_TEST_TMP/screen.ppm"
 

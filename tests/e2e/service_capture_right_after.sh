@@ -7,6 +7,7 @@ source "$TK_SRC/tests/support/wine_lib.sh"
 source "$TK_SRC/tests/support/e2e_service.sh"
 
 e2e_desktop 1280x800
+hold_session
 write_settings
 
 wait_hidden() {  # wait_hidden SECONDS: no main window is shown
@@ -18,8 +19,8 @@ wait_hidden() {  # wait_hidden SECONDS: no main window is shown
   return 1
 }
 
-# Another program's window keeps the Wine session up, so the root window keeps the picture put there
-# before the service starts; the selections stay clear of that window in the top-left corner.
+# The held session keeps the picture put on the root window before the service starts; the
+# selections stay clear of the focus window in the top-left corner.
 focus_window "Odak penceresi"
 pattern 1280 800 "$TK_TEST_TMP/screen.ppm"
 show_on_root "$TK_TEST_TMP/screen.ppm"

@@ -8,6 +8,7 @@ source "$TK_SRC/tests/support/e2e_service.sh"
 
 cycles=50
 e2e_desktop 1280x800
+hold_session
 # close_to_tray on: closing a worker's window ends that worker only, not the desktop service.
 write_settings close_to_tray=true
 start_service --background

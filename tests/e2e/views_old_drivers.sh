@@ -24,18 +24,8 @@ source "$TK_SRC/tests/support/views_lib.sh"
 [ "$dpi" = 96 ] || { VIEWS_SCREEN_W=2000; VIEWS_SCREEN_H=1300; }
 views_setup
 
-# The scale is read when a Wine session starts: the keeper's session ends, the next one starts at $dpi.
-if [ "$dpi" != 96 ]; then
-  rm -f "$TK_TEST_TMP/session"
-  wait "$views_keeper" 2>/dev/null
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
-  wineserver -w
-  (cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_BUILD/clip_helper.exe" idle-until-removed "Z:${TK_TEST_TMP//\//\\}\\session") &
-  views_keeper=$!
-  tk_on_exit "rm -f '$TK_TEST_TMP/session'; kill $views_keeper"
-  for _ in $(seq 200); do [ -e "$TK_TEST_TMP/session" ] && break; sleep 0.05; done
-  [ -e "$TK_TEST_TMP/session" ] || { fail "the session keeper did not start at $dpi DPI"; finish; }
-fi
+# The scale is read when a Wine session starts: the held session ends, the next one starts at $dpi.
+[ "$dpi" = 96 ] || views_dpi "$dpi"
 
 pattern $VIEWS_SCREEN_W $VIEWS_SCREEN_H "$TK_TEST_TMP/screen.ppm"
 show_on_root "$TK_TEST_TMP/screen.ppm"

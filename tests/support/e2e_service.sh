@@ -9,7 +9,9 @@
 probe() { "$TK_WINE_RUN" "$TK_BUILD/window_probe.exe" "$@"; }
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
 
-# A display WIDTHxHEIGHT and a prefix of the scenario's own, the settings folder empty.
+# A display WIDTHxHEIGHT and a prefix of the scenario's own, the settings folder empty. A scenario that puts
+# a picture on the root window or reads the clipboard then holds one Wine session (hold_session) until
+# end_scenario, as a user's desktop is held up whichever of its programs come and go.
 e2e_desktop() {
   own_display "$1"
   export DISPLAY=$TK_DISPLAY
@@ -201,12 +203,13 @@ pasted_matches() {
   [ "$(pixel_diff "$TK_TEST_TMP/expected.png" "$pasted")" = 0 ]
 }
 
-# The end of a scenario: every process it started is ended by its id; then the Wine session of its prefix
-# winds down by itself, and not one process of the prefix may be left.
+# The end of a scenario: every process it started is ended by its id, and the session it held is let go;
+# then the Wine session of its prefix winds down by itself, and not one process of the prefix may be left.
 end_scenario() {
   local p
   for p in $tracked; do kill_ours "$p"; done
   for p in $tracked; do wait_gone "$p" 10 || fail "process $p did not end"; done
+  end_session
   timeout 60 wineserver -w || fail "the Wine session of the scenario did not end"
   local left
   left=$(for p in $(prefix_processes); do tr '\0' ' ' 2>/dev/null < "/proc/$p/cmdline"; echo; done)

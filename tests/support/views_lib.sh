@@ -7,44 +7,28 @@ VIEWS_SCREEN_H=1000
 views_shots=$TK_BUILD/screenshots
 mkdir -p "$views_shots"
 
-# A 1600 x 1000 display with a copy of the prefix, an empty settings folder, and a Wine session kept up
-# (for the clipboard, and so the session's start does not clear the root window later).
+# A 1600 x 1000 display with a copy of the prefix, an empty settings folder, and a Wine session held up
+# until the scenario ends (hold_session: for the clipboard, and so that no session's start clears the
+# root window later).
 views_setup() {
   own_display "${VIEWS_SCREEN_W}x${VIEWS_SCREEN_H}"
   export DISPLAY=$TK_DISPLAY
   settings=$WINEPREFIX/drive_c/users/$(whoami)/AppData/Local/Tilmo\ Kesp
   rm -rf "$settings"
   mkdir -p "$settings"
-  views_session
-}
-# The Wine session, held up by a keeper until the scenario ends (or views_dpi ends it).
-views_session() {
-  local marker=$TK_TEST_TMP/session
-  (cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_BUILD/clip_helper.exe" idle-until-removed "Z:${marker//\//\\}") &
-  views_keeper=$!
-  tk_on_exit "rm -f '$marker'; kill $views_keeper"
-  for _ in $(seq 200); do [ -e "$marker" ] && break; sleep 0.05; done
-  [ -e "$marker" ] || fail "the session keeper did not start"
-}
-# A program started after the keeper has gone starts a new session, which paints the root window over the
-# scenario's pattern: its capture would be of that, not of the pattern.
-session_kept() {
-  [ -z "${views_keeper:-}" ] || kill -0 "$views_keeper" 2>/dev/null || fail "the session keeper has ended"
+  hold_session
 }
 
 # The display scaling of the scenario's own prefix, as a user sets it: LogPixels, which Wine reads when a
-# session starts, so the session and its keeper are ended first and a new one is started.
+# session starts, so the held session is ended first and a new one is held.
 views_dpi() {
-  if [ -n "${views_keeper:-}" ]; then
-    rm -f "$TK_TEST_TMP/session"
-    wait "$views_keeper" 2>/dev/null
-  fi
+  end_session
   wineserver -k 2>/dev/null
   wineserver -w
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
     fail "LogPixels $1 not set"
   wineserver -w
-  views_session
+  hold_session
 }
 
 # Where the controls are, for the settings folder as it is now; in client pixels of a window whose
@@ -64,7 +48,7 @@ visible_main_window() { xdotool search --onlyvisible --name '^Tilmo Kesp$' 2>/de
 # Starts TilmoKesp.exe with ARGS and waits for the main window; sets `window`, `ox`, `oy` (client origin)
 # and `cw`, `ch` (client size).
 start_program() {
-  session_kept
+  session_held "start of [$*]"
   rm -f "$TK_TEST_TMP/rc"
   (cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_EXE" "$@" >"$TK_TEST_TMP/out" 2>"$TK_TEST_TMP/err"
    echo $? > "$TK_TEST_TMP/rc") &

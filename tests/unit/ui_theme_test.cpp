@@ -9,9 +9,12 @@
 namespace {
 
 struct PathCase {
+  const char* name;
   std::optional<std::string_view> windir;
   std::optional<std::string> path;
 };
+// The case's name where GoogleTest (and so ctest's list) would print its bytes.
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 class SegoeFontPath : public testing::TestWithParam<PathCase> {};
 
@@ -20,11 +23,12 @@ TEST_P(SegoeFontPath, JoinsWindirWithTheFontsFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SegoeFontPath,
-                         testing::Values(PathCase{"C:\\Windows", "C:\\Windows\\Fonts/segoeui.ttf"},
-                                         PathCase{"C:\\Windows\\", "C:\\Windows\\Fonts/segoeui.ttf"},
-                                         PathCase{"D:/win/", "D:/win/Fonts/segoeui.ttf"},
-                                         PathCase{"", "Fonts/segoeui.ttf"},
-                                         PathCase{std::nullopt, std::nullopt}));
+                         testing::Values(PathCase{"windir", "C:\\Windows", "C:\\Windows\\Fonts/segoeui.ttf"},
+                                         PathCase{"windir_with_backslash", "C:\\Windows\\", "C:\\Windows\\Fonts/segoeui.ttf"},
+                                         PathCase{"windir_with_slashes", "D:/win/", "D:/win/Fonts/segoeui.ttf"},
+                                         PathCase{"empty_windir", "", "Fonts/segoeui.ttf"},
+                                         PathCase{"no_windir", std::nullopt, std::nullopt}),
+                         [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 TEST(IconHoverAlpha, FadesToTwentyAndTruncates) {
   EXPECT_EQ(icon_hover_alpha(0.0f), 0);

@@ -12,12 +12,7 @@ tk_on_exit "rm -rf '$settings_dir'; [ -d '$saved' ] && cp -a '$saved' '$settings
 rm -rf "$settings_dir"/*
 
 # The clipboard outlives the probe only while the Wine session does: a helper keeps it up.
-marker=$TK_TEST_TMP/session
-(cd "$TK_TEST_TMP" && "$TK_WINE_RUN" "$TK_BUILD/clip_helper.exe" idle-until-removed "Z:${marker//\//\\}") &
-keeper=$!
-tk_on_exit "rm -f '$marker'; kill $keeper"
-for _ in $(seq 200); do [ -e "$marker" ] && break; sleep 0.05; done
-[ -e "$marker" ] || fail "the session keeper did not start"
+hold_session
 
 check_clipboard() {
   local what=$1
@@ -68,6 +63,5 @@ cmp -s "$TK_TEST_TMP/before.json" "$settings_dir/settings.json" || fail "setting
 expect_eq "$(stat -c %Y "$settings_dir/settings.json")" "$(date -d '2001-01-01' +%s)" "settings.json untouched"
 [ -d "$settings_dir/Captures" ] && fail "the probe wrote into the Captures folder"
 
-rm -f "$marker"
-wait "$keeper"
+end_session
 finish

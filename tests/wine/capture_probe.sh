@@ -9,8 +9,9 @@ mkdir -p "$work"
 geometry=$(DISPLAY=$(harness_display) xdpyinfo | awk '/dimensions:/ {print $2}')
 w=${geometry%x*}; h=${geometry#*x}
 pattern "$w" "$h" "$TK_TEST_TMP/screen.ppm"
-# The Wine session's first process starts its desktop, which paints the root window: have it up first.
-run_exe "$work" --quit
+# One Wine session from before the picture until the last capture: a session that starts in between
+# paints the root window over the picture.
+hold_session
 show_on_root "$TK_TEST_TMP/screen.ppm"
 # A window of an earlier test may still be on its way out (Wine takes up to 2 s to unmap a hidden
 # window when no window manager runs): wait until none is mapped over the root window.
@@ -43,7 +44,7 @@ case "$err" in *"save: "*) ;; *) fail "failed save message: [$err]" ;; esac
 # A wide screen: the picture is the whole virtual screen, 3200 pixels across.
 own_display 3200x1080
 pattern 3200 1080 "$TK_TEST_TMP/wide.ppm"
-run_exe "$work" --quit
+hold_session
 show_on_root "$TK_TEST_TMP/wide.ppm"
 run_exe "$work" --capture-probe
 expect_eq "$rc" 0 "wide screen exit code"

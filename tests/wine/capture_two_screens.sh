@@ -14,7 +14,7 @@ mkdir -p "$work"
 # The whole root window holds a pattern in which every pixel differs from its neighbours; X's 0,0 is
 # the virtual screen's -800,0.
 pattern 1824 768 "$TK_TEST_TMP/screen.ppm"
-run_exe "$work" --quit  # the Wine session paints the root window when it starts: have it up first
+hold_session  # a Wine session paints the root window when it starts: one session for the whole script
 show_on_root "$TK_TEST_TMP/screen.ppm"
 run_exe "$work" --capture-probe
 expect_eq "$rc" 0 "capture probe exit code"
@@ -30,5 +30,6 @@ expect_eq "$rc" 0 "cursor test on the negative origin"
 grep -q '^\[  PASSED  \] 1 test' "$TK_TEST_TMP/gtest" || fail "the cursor test did not run and pass"
 grep -q '^\[  SKIPPED \]' "$TK_TEST_TMP/gtest" && fail "the cursor test was skipped"
 [ "$rc" = 0 ] || cat "$TK_TEST_TMP/gtest" >&2
+end_session
 WINEPREFIX=$WINEPREFIX wineserver -k
 finish
