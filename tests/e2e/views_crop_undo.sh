@@ -12,11 +12,11 @@ views_oracle
 start_worker --initial full
 
 # paste_size NAME SIZE: Ctrl+C, then the pasted picture's size once it is SIZE, or whatever it is after
-# 10 s (a loaded machine may take a while to copy; a paste too early still reads the previous picture).
+# 30 s (a loaded machine may take a while to copy; a paste too early still reads the previous picture).
 paste_size() {
   xdotool key ctrl+c
   local got= i
-  for i in $(seq 50); do
+  for i in $(seq 150); do
     sleep 0.2
     xclip -selection clipboard -t image/png -o > "$TK_TEST_TMP/$1.png" 2>/dev/null
     got=$(/usr/bin/identify -format '%wx%h' "$TK_TEST_TMP/$1.png" 2>/dev/null)
