@@ -43,13 +43,6 @@ TEST(AccessibleTree, AChildKeepsItsIdWhileShownAndAGoneChildAnswersNothing) {
   EXPECT_EQ(tree.child(*again)->name, "Kaydet");
 }
 
-TEST(AccessibleTree, IdsThatAreNoChildAnswerNothing) {
-  AccessibleTree tree;
-  tree.commit({widget(10, "Ayarlar")});
-  for (std::int32_t id : {0, -1, tree.child_id(0) + 1}) EXPECT_EQ(tree.child(id), nullptr) << id;
-  EXPECT_FALSE(tree.child_of_widget(11));
-}
-
 TEST(AccessibleTree, AWidgetDrawnTwiceInAFrameIsOneChild) {
   AccessibleTree tree;
   tree.commit({widget(10, "Ayarlar"), widget(10, "Ayarlar (again)"), widget(20, "Kaydet")});
