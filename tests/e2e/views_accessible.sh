@@ -61,8 +61,8 @@ listen() {
 }
 heard() { wait "$listener" || fail "not every $1 event came: [$(cat "$TK_TEST_TMP/events.txt" 2>/dev/null)]"; }
 event_names() { tr -d '\r' < "$TK_TEST_TMP/events.txt" | cut -f 2 | paste -sd '|'; }
-# The child's rectangle "X Y W H" against the oracle's point NAME (client points at 96 DPI = pixels): its
-# middle lies within 2 pixels of it.
+# The child's rectangle "X Y W H" on the screen against the oracle's point NAME (client pixels): its middle
+# lies within 2 pixels of it.
 expect_at() {
   local rect x y w h at
   rect=$(tr -d '\r' < "$TK_TEST_TMP/tree.txt" | awk -F'\t' -v n="$1" '$4 == n {print $6; exit}')
@@ -211,4 +211,15 @@ expect_no_state "Alanı taşı / boyutlandır" checked
 # The cancel button's default action ends the overlay, and with it the worker.
 press "Çekimi iptal et · Esc"
 wait_program "accessible overlay cancelled by its button"
+
+# --- At 144 DPI the places are still the screen's physical pixels: the 34-point button is 51 pixels wide.
+views_dpi 144
+start_worker --initial open
+xdotool windowfocus --sync "$window" 2>/dev/null
+VIEWS_CLIENT=${cw}x${ch} views_oracle
+read_tree
+expect_at "Ayarlar" gear
+expect_eq "$(tr -d '\r' < "$TK_TEST_TMP/tree.txt" | awk -F'\t' '$4 == "Ayarlar" {split($6, r, " "); print r[3], r[4]; exit}')" \
+  "51 51" "size of the settings button at 144 DPI"
+close_worker "accessible at 144 DPI"
 finish
