@@ -1,7 +1,7 @@
 # Windows tree: TilmoKesp.exe, the Windows GoogleTest binary, the Wine-driven checks and scenarios.
 set(TK_WIN_FLAGS -static -static-libgcc -static-libstdc++)
-set(TK_SYSTEM_LIBS user32 gdi32 shell32 kernel32 winhttp opengl32 comdlg32 ole32 uuid version dwmapi imm32
-    windowscodecs)
+set(TK_SYSTEM_LIBS user32 gdi32 shell32 kernel32 winhttp opengl32 comdlg32 ole32 oleaut32 oleacc uuid version dwmapi
+    imm32 windowscodecs)
 
 add_library(tk_core STATIC ${TK_CORE_SOURCES})
 target_include_directories(tk_core PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <cstdio>
 #include <string>
 
 #include <imgui.h>
@@ -21,6 +22,13 @@ constexpr float ROW_HEIGHT = 34.0f;  // the icon buttons set the row
 constexpr float OVERLAY_NOTICE_WIDTH = 420.0f;
 
 constexpr std::array<RgbaColor, 5> SWATCHES{rgb(0xFA505F), rgb(0xFFC341), rgb(0x46D2A0), rgb(0x5AAAFF), rgb(0xF5F5F5)};
+
+// #RRGGBB, as the swatch's value.
+std::string colour_text(RgbaColor c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned(c.r), unsigned(c.g), unsigned(c.b));
+  return text;
+}
 
 // Moves the cursor so an item `height` high sits centred in a row that began at `row_top`.
 void centre_in_row(float row_top, float height) { ImGui::SetCursorPosY(row_top + (ROW_HEIGHT - height) / 2.0f); }
@@ -165,7 +173,9 @@ void color_width_controls(EditorApp& app) {
     const RgbaColor c = SWATCHES[i];
     ImGui::PushID(int(i));
     const bool clicked = ImGui::InvisibleButton("swatch", {24.0f, 24.0f});
-    tab_stop();
+    // Five alike by their hover text: a screen reader tells them apart by the colour's value.
+    const bool chosen = current == std::array<std::uint8_t, 4>{c.r, c.g, c.b, c.a};
+    tab_stop({AccessibleRole::PushButton, "Çizim rengi", colour_text(c), chosen});
     ImGui::RenderNavHighlight({ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}, ImGui::GetItemID());
     ImGui::PopID();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Çizim rengi");
@@ -173,7 +183,7 @@ void color_width_controls(EditorApp& app) {
     const ImVec2 centre{(lo.x + hi.x) / 2.0f, (lo.y + hi.y) / 2.0f};
     ImDrawList* draw = ImGui::GetWindowDrawList();
     draw->AddCircleFilled(centre, 7.0f, im_color(c));
-    if (current == std::array<std::uint8_t, 4>{c.r, c.g, c.b, c.a}) draw->AddCircle(centre, 10.0f, im_color(theme::text), 0, 1.0f);
+    if (chosen) draw->AddCircle(centre, 10.0f, im_color(theme::text), 0, 1.0f);
     if (clicked) app.color = {c.r, c.g, c.b, c.a};
   }
   ImGui::SameLine();
@@ -189,7 +199,8 @@ void color_width_controls(EditorApp& app) {
   // does not show and which would hold the keyboard as a text field does.
   const bool changed =
       ImGui::SliderInt("##width", &width, 2, 16, "", ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput);
-  tab_stop();
+  const std::string width_text = std::to_string(std::clamp(width, 2, 16));
+  tab_stop({AccessibleRole::Slider, "Kalınlık: " + width_text + " px", width_text});
   ImGui::PopStyleColor(3);
   const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
   const bool hovered = ImGui::IsItemHovered();

@@ -208,13 +208,60 @@ DragSignals& GuiHost::drag_signals(ImGuiID id) {
   return entry.signals;
 }
 
-void GuiHost::tab_stop(ImGuiID id, ImVec2 min, ImVec2 max) {
+void GuiHost::add_widget(ImGuiID id, ImVec2 min, ImVec2 max, const AccessibleLabel& label) {
   const ImGuiContext& g = *imgui_;
   const ImGuiWindow* window = g.CurrentWindow;
-  if (id == 0 || window == nullptr || (g.CurrentItemFlags & ImGuiItemFlags_Disabled)) return;
+  if (id == 0 || window == nullptr) return;
+  const bool disabled = (g.CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
   // A scroll area's widgets go with the window around it; a popup (an open list) is a window of its own.
   const ImGuiWindow* group = window->RootWindow;
-  tab_stops_.push_back({id, window->ID, group->ID, {group->Pos.x, group->Pos.y}, {min.x, min.y, max.x, max.y}});
+  const FocusStop stop{id, window->ID, group->ID, {group->Pos.x, group->Pos.y}, {min.x, min.y, max.x, max.y}};
+  AccessibleWidget widget;
+  widget.id = id;
+  widget.role = label.role;
+  widget.name = label.name;
+  widget.value = label.value;
+  widget.checked = label.checked;
+  widget.expanded = label.expanded;
+  widget.disabled = disabled;
+  const ImRect& clip = window->ClipRect;
+  widget.offscreen = max.x <= clip.Min.x || min.x >= clip.Max.x || max.y <= clip.Min.y || min.y >= clip.Max.y;
+  const float ppp = pixels_per_point_;
+  widget.rect = {min.x * ppp, min.y * ppp, max.x * ppp, max.y * ppp};
+  if (!disabled && label.role != AccessibleRole::StaticText) tab_stops_.push_back(stop);
+  drawn_widgets_.push_back({stop, std::move(widget)});
+}
+
+bool GuiHost::press_widget(std::int32_t child_id) {
+  const AccessibleWidget* widget = accessible_.child(child_id);
+  if (widget == nullptr || !accessible_pressable(*widget)) return false;
+  pending_press_ = widget->id;
+  context_->request_repaint();
+  return true;
+}
+
+// The snapshot of the frame just drawn, in the order Tab walks (disabled widgets and lone labels take
+// the place they would have).
+void GuiHost::commit_accessible_tree() {
+  const ImGuiContext& g = *imgui_;
+  std::vector<FocusStop> stops;
+  stops.reserve(drawn_widgets_.size());
+  std::unordered_map<ImGuiID, AccessibleWidget*> by_id;
+  for (DrawnWidget& d : drawn_widgets_) {
+    stops.push_back(d.stop);
+    by_id.emplace(d.stop.id, &d.widget);
+  }
+  std::vector<AccessibleWidget> ordered;
+  ordered.reserve(stops.size());
+  const bool focus_shown = g.NavId != 0 && !g.NavDisableHighlight && input_.focused;
+  for (const FocusStop& stop : tab_order(stops)) {
+    AccessibleWidget widget = *by_id.at(stop.id);
+    widget.focused = focus_shown && widget.id == g.NavId && accessible_focusable(widget);
+    ordered.push_back(std::move(widget));
+  }
+  drawn_widgets_.clear();
+  // The runner takes them after each frame (take_accessible_changes).
+  accessible_changes_ = accessible_.commit(std::move(ordered));
 }
 
 // The toolkit moves its focus with the arrows, the page keys, Home and End, and Escape takes it away. Here
@@ -375,6 +422,13 @@ void GuiHost::begin_frame(const FrameSetup& setup, const std::function<void()>& 
   // A frame that drew no view (the root view ended it early) leaves Tab the widgets of the one before.
   if (frame_has_view_) last_tab_stops_ = std::move(tab_stops_);
   tab_stops_.clear();
+  drawn_widgets_.clear();
+  // A screen reader's press (press_widget): carried out by this frame, as Space would, if the widget is
+  // still there and enabled.
+  if (const std::optional<std::uint32_t> press = std::exchange(pending_press_, std::nullopt)) {
+    const std::optional<std::int32_t> child = accessible_.child_of_widget(*press);
+    if (child && accessible_pressable(*accessible_.child(*child))) ImGui::ActivateItem(*press);
+  }
   ImGui::NewFrame();
   ImGuiContext& g = *imgui_;
   // A lone Alt would move the focus to a title bar's close button; Alt means nothing here.
@@ -406,6 +460,8 @@ ImDrawData* GuiHost::end_frame() {
   picture_ = frame_hash_.value();
   // The toolkit leaves out every list that holds nothing to draw.
   frame_has_view_ = draw && draw->CmdListsCount > 0;
+  // A frame that drew no view leaves the reader the widgets of the one before, as it leaves them to Tab.
+  if (frame_has_view_) commit_accessible_tree();
   return draw;
 }
 

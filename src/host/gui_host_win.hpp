@@ -31,11 +31,13 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
 
 #include "native/rgba_buffer.hpp"
+#include "host/accessible_tree.hpp"
 #include "host/fonts_win.hpp"
 #include "host/focus_order.hpp"
 #include "host/frame_input.hpp"
@@ -97,9 +99,17 @@ class GuiHost {
   bool widget_has_keyboard_focus() const;
   // The drag state of the interaction area `id` (widgets_win.hpp's `interact`).
   DragSignals& drag_signals(ImGuiID id);
-  // The widget `id` just added to the current window, from `min` to `max` (screen points), is one that
-  // Tab moves the keyboard focus to; a widget in a disabled region is left out.
-  void tab_stop(ImGuiID id, ImVec2 min, ImVec2 max);
+  // The widget `id` just added to the current window, from `min` to `max` (screen points): a screen
+  // reader finds it by `label` (accessible_tree.hpp), and Tab moves the keyboard focus to it unless it
+  // stands in a disabled region or is a label standing alone.
+  void add_widget(ImGuiID id, ImVec2 min, ImVec2 max, const AccessibleLabel& label);
+  // The last frame's widgets, as a screen reader is told of them, and what that frame changed in them
+  // (nothing once taken).
+  const AccessibleTree& accessible_tree() const { return accessible_; }
+  AccessibleChanges take_accessible_changes() { return std::exchange(accessible_changes_, {}); }
+  // The child `child_id` of the tree is pressed, as a click or Space would: by the next frame, and only if
+  // that frame still shows it enabled. False (nothing queued) when the tree holds no such pressable child.
+  bool press_widget(std::int32_t child_id);
 
   // --- for the runners ---
   // Input in physical pixels of the client area.
@@ -169,6 +179,7 @@ class GuiHost {
   void move_focus_by_tab(bool back);
   void focus_next_stop(std::vector<FocusStop> stops, ImGuiID current, bool back);
   void end_edit_by_tab(bool back);
+  void commit_accessible_tree();
 
   SharedGuiContext context_;
   std::shared_ptr<TextureStore> textures_;
@@ -205,6 +216,14 @@ class GuiHost {
   };
   std::unordered_map<ImGuiID, DragEntry> drags_;
   std::vector<FocusStop> tab_stops_;       // of the frame being drawn
+  struct DrawnWidget {
+    FocusStop stop;
+    AccessibleWidget widget;
+  };
+  std::vector<DrawnWidget> drawn_widgets_;  // of the frame being drawn, for the accessible tree
+  AccessibleTree accessible_;
+  AccessibleChanges accessible_changes_;
+  std::optional<std::uint32_t> pending_press_;  // the widget the next frame presses
   std::vector<FocusStop> last_tab_stops_;  // of the frame before, where this frame's Tab moves
   bool pointer_used_ = false;              // this frame's input moved or pressed the pointer
   std::optional<bool> tab_out_of_field_;   // Tab (true: Shift+Tab) pressed in a text field being edited

@@ -19,6 +19,7 @@
 #include "native/geometry_win.hpp"
 #include "native/handles_win.hpp"
 #include "native/text_win.hpp"
+#include "host/accessible_win.hpp"
 #include "host/overloaded.hpp"
 #include "host/renderer_win.hpp"
 
@@ -70,6 +71,7 @@ struct WindowState {
   bool in_frame = false;
   bool shown_again = false;  // since the last frame: the window's picture is no longer the last presented
   std::function<void()> draw_now;
+  AccessibleWindow* accessible = nullptr;  // while the host lives
 };
 
 void draw_during_size_move(WindowState& s) {
@@ -285,6 +287,10 @@ LRESULT handle_message(WindowState& s, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
       return 0;
     case WM_HOST_WAKE:
       return 0;
+    case WM_GETOBJECT:
+      if (s.accessible)
+        if (const std::optional<LRESULT> answer = s.accessible->answer(wp, lp)) return *answer;
+      return DefWindowProcW(hwnd, msg, wp, lp);
     default:
       return DefWindowProcW(hwnd, msg, wp, lp);
   }
@@ -484,6 +490,7 @@ class Session {
       host_.frame_presented();
     }
     const std::vector<ViewportCommand> commands = host_.after_frame(settle_frame);
+    if (state_.accessible) state_.accessible->raise_events(host_.take_accessible_changes());
 
     update_cursor(host_.frame_cursor());
     const bool cancelled = apply_commands(commands);
@@ -697,6 +704,13 @@ std::expected<void, std::string> run_native(const std::string& app_name, const W
   } waker_guard{*context};
 
   Session session(state, hwnd, renderer, host);
+  // Goes before the host: a screen reader's later call gets an error, never a host that is gone.
+  AccessibleWindow accessible(hwnd, host);
+  state.accessible = &accessible;
+  struct AccessibleGuard {
+    WindowState& state;
+    ~AccessibleGuard() { state.accessible = nullptr; }
+  } accessible_guard{state};
   {
     std::unique_ptr<App> app = create_app(host);
     check(app != nullptr, "no app");

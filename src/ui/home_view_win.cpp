@@ -37,9 +37,8 @@ void column_separator(float width) {
 void delay_combo(EditorApp& app) {
   const std::string closed = delay_closed_text(app.delay);
   ImGui::SetNextItemWidth(COMBO_WIDTH);
-  const bool open = ImGui::BeginCombo("##capture-delay", closed.c_str());
-  if (!open) tab_stop();  // while its list is open, Tab moves along the list
-  if (open) {
+  // No label stands beside it: a screen reader names it by the delay it shows.
+  if (begin_combo("##capture-delay", closed, {})) {
     for (std::uint32_t choice : DELAY_CHOICES) {
       const std::string entry = delay_entry_text(choice);
       // The selected entry changes nothing; either click closes the list.
@@ -103,6 +102,7 @@ void home_column(EditorApp& app, GuiHost& host, float column) {
     ImGui::PushFont(host.font(theme::body_size));
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(im_color(WARNING_COLOUR)));
     ImGui::TextUnformatted(HOTKEY_WARNING);
+    accessible_text("hotkey-warning", HOTKEY_WARNING);
     ImGui::PopStyleColor();
     ImGui::PopFont();
     ImGui::PopTextWrapPos();

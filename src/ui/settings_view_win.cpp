@@ -31,6 +31,12 @@ void heading(const char* text) { label(text, theme::heading_size, theme::text); 
 void grey_small(const char* text) { wrapped_label(text, theme::small_size, theme::secondary_text); }
 void grey_body(const char* text) { wrapped_label(text, theme::body_size, theme::secondary_text); }
 
+// A yellow warning, which a screen reader reads too.
+void warning(const char* id, const char* text) {
+  wrapped_label(text, theme::body_size, YELLOW);
+  accessible_text(id, text);
+}
+
 // Space beyond the usual gap, then the toolkit's separator.
 void section_end() {
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4.0f);
@@ -45,7 +51,7 @@ void check_box(const char* text, bool& value) {
   row.place({CHECK_BOX_SIDE + style.ItemInnerSpacing.x + text_size.x, CHECK_BOX_SIDE});
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {style.FramePadding.x, (CHECK_BOX_SIDE - ImGui::GetFontSize()) / 2.0f});
   ImGui::Checkbox(text, &value);
-  tab_stop();
+  tab_stop({AccessibleRole::CheckBox, text, {}, value});
   ImGui::PopStyleVar();
   row.end();
 }
@@ -54,9 +60,7 @@ void capture_key_combo(EditorApp& app) {
   const CaptureKey before = app.capture_key;
   const std::string closed(capture_key_label(app.capture_key));
   ImGui::SetNextItemWidth(KEY_COMBO_WIDTH);
-  const bool open = ImGui::BeginCombo("Alan kısayolu", closed.c_str());
-  if (!open) tab_stop();  // while its list is open, Tab moves along the list
-  if (open) {
+  if (begin_combo("Alan kısayolu", closed, "Alan kısayolu")) {
     for (CaptureKey key : CAPTURE_KEYS) {
       const std::string name(capture_key_label(key));
       if (list_entry(name, key == app.capture_key) && key != app.capture_key) app.capture_key = key;
@@ -72,8 +76,9 @@ void capture_key_combo(EditorApp& app) {
 
 void saved_captures(EditorApp& app, GuiHost& host) {
   if (app.saved_captures.empty()) return;
-  const bool open = ImGui::CollapsingHeader("Terminal için kaydedilen görüntüler");
-  tab_stop();
+  const char* title = "Terminal için kaydedilen görüntüler";
+  const bool open = ImGui::CollapsingHeader(title);
+  tab_stop({AccessibleRole::PushButton, title, {}, false, open});
   if (!open) return;
   std::optional<std::filesystem::path> chosen;
   for (std::size_t i = 0; i < app.saved_captures.size(); ++i) {
@@ -86,7 +91,9 @@ void saved_captures(EditorApp& app, GuiHost& host) {
 }
 
 void update_block(EditorApp& app, GuiHost& host) {
-  wrapped_label(update_status_text(app.update_cache), theme::body_size, theme::text);
+  const std::string status = update_status_text(app.update_cache);
+  wrapped_label(status, theme::body_size, theme::text);
+  accessible_text("update-status", status);
   if (const std::optional<Release> release = newer_release(app.update_cache)) {
     wrapped_label(release->notes, theme::body_size, theme::text);
     hyperlink(download_link_text(), product_page_url(), theme::body_size, *app.desktop);
@@ -96,7 +103,7 @@ void update_block(EditorApp& app, GuiHost& host) {
   ImGui::BeginDisabled(checking);
   // One id whatever the label says.
   const bool clicked = ImGui::Button(checking ? "Denetleniyor…###check-now" : "Şimdi denetle###check-now");
-  tab_stop();
+  tab_stop({AccessibleRole::PushButton, checking ? "Denetleniyor…" : "Şimdi denetle"});
   ImGui::EndDisabled();
   if (clicked) start_update_check(app, host.shared_context());
 }
@@ -120,10 +127,9 @@ void settings_view(EditorApp& app, GuiHost& host) {
   heading("Yakalama");
   capture_key_combo(app);
   grey_small("Yedek: Ctrl+Shift+2  ·  Tam ekran: Ctrl+Shift+3");
-  if (!app.capture_key_ok)
-    wrapped_label("Alan kısayolu kullanımda; Parvelin/Windows ile çakışabilir.", theme::body_size, YELLOW);
+  if (!app.capture_key_ok) warning("capture-key-warning", "Alan kısayolu kullanımda; Parvelin/Windows ile çakışabilir.");
   if (!app.service.backup_hotkey_ok || !app.service.fullscreen_hotkey_ok)
-    wrapped_label("Yedek veya tam ekran kısayolu başka uygulamada kullanımda.", theme::body_size, YELLOW);
+    warning("backup-key-warning", "Yedek veya tam ekran kısayolu başka uygulamada kullanımda.");
   check_box("Fare imlecini görüntüye dahil et", app.cursor);
   section_end();
 

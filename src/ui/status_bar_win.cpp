@@ -9,6 +9,7 @@ void status_bar(EditorApp& app, GuiHost&) {
   const std::string text = app.status_text;
   row.place(label_size(text, theme::small_size));
   label(text, theme::small_size, theme::secondary_text);
+  accessible_text("status-line", text);
   status_footer(app.image, row, *app.desktop);
   row.end();
 }

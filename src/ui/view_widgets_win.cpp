@@ -60,7 +60,7 @@ bool hyperlink(std::string_view text, const std::string& url, float size, Editor
   ImGui::ItemSize(extent);
   bool clicked = false;
   const bool shown = ImGui::ItemAdd(bb, id);
-  host.tab_stop(id, bb.Min, bb.Max);
+  host.add_widget(id, bb.Min, bb.Max, {AccessibleRole::Link, text});
   if (shown) {
     bool hovered = false, held = false;
     clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
@@ -85,7 +85,7 @@ bool list_entry(std::string_view text, bool selected) {
   const bool clicked = ImGui::Selectable(label.c_str(), selected, 0, {0.0f, theme::min_widget_height});
   // A list opened from the keyboard starts on the current value, so Enter keeps it and the arrows move from it.
   if (selected) ImGui::SetItemDefaultFocus();
-  tab_stop();
+  tab_stop({AccessibleRole::ListItem, text, {}, selected});
   ImGui::PopStyleVar();
   if (selected) {
     const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
@@ -109,7 +109,7 @@ bool whole_text_button(std::string_view text, int id) {
   ImGui::PopID();
   ImGui::ItemSize(size, style.FramePadding.y);
   const bool shown = ImGui::ItemAdd(bb, item);
-  current_host().tab_stop(item, bb.Min, bb.Max);
+  current_host().add_widget(item, bb.Min, bb.Max, {AccessibleRole::PushButton, text});
   if (!shown) return false;
   bool hovered = false, held = false;
   const bool clicked = ImGui::ButtonBehavior(bb, item, &hovered, &held);
@@ -119,6 +119,24 @@ bool whole_text_button(std::string_view text, int id) {
   ImGui::RenderText({bb.Min.x + style.FramePadding.x, bb.Min.y + style.FramePadding.y}, begin_of(text), end_of(text),
                     false);
   return clicked;
+}
+
+bool begin_combo(const char* label, const std::string& closed, std::string_view name) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (!window->SkipItems) {
+    // Registered ahead: once its list is open the toolkit's last item is the list's window. The frame
+    // is where BeginCombo puts it (the label, if any, stands to its right).
+    const ImVec2 pos = window->DC.CursorPos;
+    const ImVec2 max{pos.x + ImGui::CalcItemWidth(), pos.y + ImGui::GetFrameHeight()};
+    current_host().add_widget(window->GetID(label), pos, max, {AccessibleRole::ComboBox, name, closed});
+  }
+  return ImGui::BeginCombo(label, closed.c_str());
+}
+
+void accessible_text(const char* id, std::string_view text) {
+  if (ImGui::GetCurrentWindow()->SkipItems) return;
+  current_host().add_widget(ImGui::GetID(id), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                            {AccessibleRole::StaticText, text});
 }
 
 void open_in_browser(const std::string& url) {

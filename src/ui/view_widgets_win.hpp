@@ -37,6 +37,14 @@ bool list_entry(std::string_view text, bool selected);
 // an id); its id is `text` under the pushed integer `id`. True when clicked.
 bool whole_text_button(std::string_view text, int id);
 
+// ImGui::BeginCombo with the closed text `closed`, which a screen reader finds as `name` showing `closed`
+// (also while its list is open). Tab stops at it while its list is closed; while open, Tab moves along
+// the list.
+bool begin_combo(const char* label, const std::string& closed, std::string_view name);
+// The label just added stands alone and a screen reader reads it (the status line, a warning); `id`
+// names it in the current window.
+void accessible_text(const char* id, std::string_view text);
+
 // The size of text_button's frame for a label.
 ImVec2 text_button_size(std::string_view label);
 inline constexpr float ICON_BUTTON_SIDE = 34.0f;

@@ -70,7 +70,8 @@ WidgetResponse icon_button(ToolbarIcon which, std::string_view tooltip, bool sel
   const ImRect bb(window->DC.CursorPos, {window->DC.CursorPos.x + size.x, window->DC.CursorPos.y + size.y});
   ImGui::ItemSize(size);
   const bool shown = ImGui::ItemAdd(bb, id);
-  host.tab_stop(id, bb.Min, bb.Max);  // also when scrolled out of sight: Tab scrolls to it
+  // Also when scrolled out of sight: Tab scrolls to it. The tooltip is its label for a screen reader.
+  host.add_widget(id, bb.Min, bb.Max, {AccessibleRole::PushButton, tooltip, {}, selected});
   if (!shown) return {};
   const bool disabled = (g.CurrentItemFlags & ImGuiItemFlags_Disabled) != 0;
 
@@ -123,7 +124,7 @@ WidgetResponse text_button(std::string_view label, bool primary) {
   const float height = std::max(theme::min_widget_height, label_height + 2.0f * ImGui::GetStyle().FramePadding.y);
   WidgetResponse r;
   r.clicked = ImGui::Button(text.c_str(), {0.0f, height});
-  tab_stop();
+  tab_stop({AccessibleRole::PushButton, label});
   r.hovered = ImGui::IsItemHovered();
   r.pointer_down = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
   ImGui::PopStyleVar();
@@ -133,10 +134,10 @@ WidgetResponse text_button(std::string_view label, bool primary) {
   return r;
 }
 
-void tab_stop() {
+void tab_stop(const AccessibleLabel& label) {
   const ImGuiContext& g = *GImGui;
   if (g.CurrentWindow->SkipItems) return;  // nothing was added
-  current_host().tab_stop(g.LastItemData.ID, g.LastItemData.Rect.Min, g.LastItemData.Rect.Max);
+  current_host().add_widget(g.LastItemData.ID, g.LastItemData.Rect.Min, g.LastItemData.Rect.Max, label);
 }
 
 DragResponse interact(const char* str_id, RectF rect) {

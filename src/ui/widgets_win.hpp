@@ -27,8 +27,9 @@ WidgetResponse icon_button(ToolbarIcon icon, std::string_view tooltip, bool sele
 WidgetResponse text_button(std::string_view label, bool primary);
 
 // The item just added to the current window is one that Tab moves the keyboard focus to (a check box, a
-// combo box, a slider; the buttons and links here make themselves stops).
-void tab_stop();
+// combo box, a slider; the buttons and links here make themselves stops), and that a screen reader
+// finds by `label`.
+void tab_stop(const AccessibleLabel& label);
 
 // Claims `rect` (points, screen coordinates) of the current window for clicks and drags of any button and
 // gives this frame's signals: hovered, clicked, drag started / dragged / drag stopped, the press origin and
