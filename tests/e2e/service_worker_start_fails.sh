@@ -20,7 +20,7 @@ for round in 1 2; do
   # Had the failed start ended the service, it would be gone well within this.
   wait_exit "$svc" 10
   expect_eq "$?" 124 "round $round: the service after a failed worker start (124: still running)"
-  kill -0 "$svc" 2>/dev/null || break
+  kill -0 "$svc" 2>/dev/null || { mv "$TK_TEST_TMP/app/renamed.exe" "$program"; break; }
   expect_eq "$(worker_count)" 0 "round $round: workers after the failed start"
   probe wait TilmoKespService 5 || fail "round $round: the service window is gone"
 
