@@ -38,6 +38,10 @@ class Win32Worker : public WorkerProcess {
   bool post(ServiceCommand command, std::uint64_t focus, std::chrono::milliseconds answer_within) override {
     return post_to_editor_worker(GetProcessId(process_.get()), command, focus, answer_within);
   }
+  void end() override {
+    // The ending is asynchronous; its windows should be gone before a fresh worker makes its own.
+    if (TerminateProcess(process_.get(), 1)) WaitForSingleObject(process_.get(), 2000);
+  }
 
  private:
   UniqueKernelHandle process_;
@@ -59,16 +63,22 @@ std::expected<std::wstring, OsError> own_executable_path() {
 
 }  // namespace
 
-SingleInstance acquire_single_instance() {
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\TilmoKespDesktopInstance");
-  if (!mutex) return {};
-  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+SingleInstance acquire_single_instance(const HandOverCalls& calls) {
+  for (std::chrono::milliseconds waited{0};; waited += SERVICE_WINDOW_STEP) {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, L"Local\\TilmoKespDesktopInstance");
+    if (!mutex) return {};
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return {true, mutex};
+    // Not held while waiting: a first instance that ends meanwhile takes the mutex with it, and the next
+    // look makes this one the service.
     CloseHandle(mutex);
-    hand_over_to_running_service();  // the running service opens its editor
-    return {};
+    if (hand_over_to_running_service(calls)) return {};  // the running service opens its editor
+    // A first instance that has just started holds the mutex before it has its window.
+    if (waited >= SERVICE_WINDOW_WAIT) return {};
+    calls.pause(SERVICE_WINDOW_STEP);
   }
-  return {true, mutex};
 }
+
+void pause_for(std::chrono::milliseconds step) { Sleep(DWORD(step.count())); }
 
 const HandOverCalls& system_hand_over_calls() {
   static const HandOverCalls calls{
@@ -76,18 +86,20 @@ const HandOverCalls& system_hand_over_calls() {
       [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
         return PostMessageW(window, message, wparam, lparam);
       },
+      pause_for,
   };
   return calls;
 }
 
-void hand_over_to_running_service(const HandOverCalls& calls) {
+bool hand_over_to_running_service(const HandOverCalls& calls) {
   HWND window = find_service_window(false, false, 0);
-  if (!window) return;
+  if (!window) return false;
   // The service has had no input, so it may not bring its editor to the front, nor let the worker do so;
   // this instance, just started by the user, may, and passes that on before the service acts on Open.
   DWORD pid = 0;
   if (GetWindowThreadProcessId(window, &pid) != 0) calls.allow_set_foreground(pid);
   calls.post(window, WM_SERVICE_COMMAND, static_cast<WPARAM>(wire_code(ServiceCommand::Open)), 0);
+  return true;
 }
 
 SpawnResult spawn_editor_worker(ServiceCommand command, std::uint64_t focus) {
@@ -130,11 +142,13 @@ std::expected<void, OsError> run_desktop_service(const Args& args) {
   ServiceHandle service = start_service(ctx, true, settings.capture_key, false);
   std::thread([] { run_thread_body(update_notifier_loop); }).detach();
 
+  // A worker that cannot be started costs only its command; the service stays with its icon and hotkeys.
+  const auto spawn_failed = [&service](OsError error) { show_worker_start_failure(service.window, error.code); };
   std::unique_ptr<WorkerProcess> worker;
   if (!has_word(args, "--background")) {
     SpawnResult first = spawn_editor_worker(ServiceCommand::Open, 0);
-    if (!first) return std::unexpected(first.error());
-    worker = std::move(*first);
+    if (first) worker = std::move(*first);
+    else spawn_failed(first.error());
   }
 
   SupervisionPorts ports;
@@ -143,6 +157,9 @@ std::expected<void, OsError> run_desktop_service(const Args& args) {
   ports.spawn = spawn_editor_worker;
   ports.last_error = last_os_error;
   ports.now = [] { return std::chrono::steady_clock::now(); };
+  // Read at each start: the worker reads the same file when it starts.
+  ports.capture_delay = [] { return std::chrono::milliseconds(std::chrono::seconds(load_settings().delay)); };
+  ports.spawn_failed = spawn_failed;
   return supervise(ports, std::move(worker));
   // `service` is dropped here: the window closes, its thread removes the tray icon and the hotkeys.
 }

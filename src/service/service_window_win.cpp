@@ -232,6 +232,9 @@ void run_window(Sender<ServiceCommand> commands, Sender<ServiceStartStatus> stat
   }
   WindowResources resources(cls, instance, editor, tray);
   resources.set_window(window);
+  // Run elevated, the window would never hear of Explorer's restart and its icon would stay gone. A
+  // refusal leaves the window as it is.
+  if (!editor) (void)tray.allow_message(window, taskbar_created_message());
 
   ServiceStartStatus report;
   report.window = window;
@@ -267,6 +270,10 @@ void run_window(Sender<ServiceCommand> commands, Sender<ServiceStartStatus> stat
 }
 
 }  // namespace
+
+BOOL allow_message_from_lower_integrity(HWND window, UINT message) {
+  return message != 0 && ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
+}
 
 const TrayCalls& system_tray_calls() {
   static const TrayCalls calls{[](DWORD message, NOTIFYICONDATAW* data) { return Shell_NotifyIconW(message, data); }};
@@ -321,6 +328,27 @@ std::optional<NOTIFYICONDATAW> update_balloon_for(HWND hwnd, const Cache& cache)
   const std::optional<Release> release = newer_release(cache);
   if (!release) return std::nullopt;
   return balloon_data(hwnd, release->version);
+}
+
+NOTIFYICONDATAW worker_start_failure_balloon(HWND hwnd, std::uint32_t error_code) {
+  NOTIFYICONDATAW balloon{};
+  balloon.cbSize = sizeof(NOTIFYICONDATAW);
+  balloon.hWnd = hwnd;
+  balloon.uID = tray_icon_id;
+  balloon.uFlags = NIF_INFO;
+  copy_field(balloon.szInfoTitle, L"D\u00fczenleyici ba\u015flat\u0131lamad\u0131");
+  const std::string system_text = system_error_text(error_code);
+  std::wstring text = L"Windows hatas\u0131 " + std::to_wstring(error_code);
+  if (!system_text.empty()) text += L": " + std::wstring(to_wide(system_text).c_str());
+  copy_field(balloon.szInfo, text);
+  balloon.dwInfoFlags = NIIF_ERROR;
+  return balloon;
+}
+
+void show_worker_start_failure(HWND hwnd, std::uint32_t error_code, const TrayCalls& tray) {
+  if (!hwnd) return;
+  NOTIFYICONDATAW balloon = worker_start_failure_balloon(hwnd, error_code);
+  (void)tray.notify(NIM_MODIFY, &balloon);
 }
 
 CaptureHotkeys register_capture_hotkeys(HWND hwnd, CaptureKey capture_key) {

@@ -26,10 +26,15 @@ struct ServiceStartStatus {
   bool backup_hotkey_ok = false;
 };
 
-// The shell's tray calls as the window makes them (add, re-add, balloon, delete); a test stands in for
-// the shell with its own to see them.
+// ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW): an elevated process gets a registered
+// message from a process of lower integrity (Explorer's "TaskbarCreated") only when it lets it through.
+BOOL allow_message_from_lower_integrity(HWND window, UINT message);
+
+// The shell's tray calls as the window makes them (add, re-add, balloon, delete), and the message filter
+// the desktop window opens for the shell's restart; a test stands in for the shell with its own to see them.
 struct TrayCalls {
   BOOL (*notify)(DWORD message, NOTIFYICONDATAW* data);
+  BOOL (*allow_message)(HWND window, UINT message) = allow_message_from_lower_integrity;
 };
 const TrayCalls& system_tray_calls();
 
@@ -91,3 +96,9 @@ NOTIFYICONDATAW tray_icon_data(HWND hwnd, HICON icon);
 NOTIFYICONDATAW balloon_data(HWND hwnd, std::string_view version);
 // The balloon WM_UPDATE_READY shows for this cache: only for a release newer than the running version.
 std::optional<NOTIFYICONDATAW> update_balloon_for(HWND hwnd, const Cache& cache);
+
+// The balloon that tells the user an editor worker could not be started: the error code and the system's
+// text for it. Shown on the desktop window's icon from the supervision loop; without an icon the shell
+// refuses it, which changes nothing.
+NOTIFYICONDATAW worker_start_failure_balloon(HWND hwnd, std::uint32_t error_code);
+void show_worker_start_failure(HWND hwnd, std::uint32_t error_code, const TrayCalls& tray = system_tray_calls());

@@ -56,6 +56,20 @@ run_exe "$work" --quit
 wait_exit "$svc" 20
 expect_eq "$?" 0 "second service exit code"
 
+# A second start given at the moment the first starts may find the mutex before the service window: it
+# waits for that window and hands Open over, so the running service opens its editor.
+(cd "$work" && exec "$TK_WINE_RUN" "$TK_EXE" --background >"$work/svc.out" 2>"$work/svc.err") &
+svc=$!
+tk_on_exit "kill $svc"
+run_exe "$work" --background
+expect_eq "$rc" 0 "second start at the moment the first starts: exit code"
+probe wait TilmoKespService 20 || fail "the service window did not appear"
+probe wait-title "Tilmo Kesp" 30 || fail "no editor window after a second start at the moment the first started"
+run_exe "$work" --quit
+wait_exit "$svc" 20
+expect_eq "$?" 0 "service exit code after the early second start"
+probe gone-title "Tilmo Kesp" 20 || fail "the editor window is still there after --quit"
+
 # A WM_CLOSE from outside ends the service like a Quit: the loop sees the channel closed.
 start_service --background
 probe close TilmoKespService 0 || fail "WM_CLOSE could not be posted"

@@ -11,9 +11,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "service/service_handle_win.hpp"
 #include "service/service_window_win.hpp"
+#include "native/text_win.hpp"
 #include "settings/settings.hpp"
 
 namespace {
@@ -100,6 +102,54 @@ TEST(ServiceBalloon, UpdateReadyWithAnyCacheFile) {
 
   std::filesystem::remove(file);
   if (saved) std::ofstream(file, std::ios::binary) << *saved;
+}
+
+}  // namespace
+
+namespace {
+
+// What the shell was asked to show for a failed worker start, and whether it took it.
+struct FailureBalloonLog {
+  static inline std::vector<NOTIFYICONDATAW> modifies;
+  static inline std::vector<BOOL> answers;
+  static BOOL notify(DWORD message, NOTIFYICONDATAW* data) {
+    const BOOL answer = Shell_NotifyIconW(message, data);
+    if (message == NIM_MODIFY) {
+      modifies.push_back(*data);
+      answers.push_back(answer);
+    }
+    return answer;
+  }
+};
+
+// A worker that cannot be started is told to the user on the desktop window's icon, as an error, with the
+// code and the system's own text for it (here the text of a missing file).
+TEST(ServiceBalloon, AFailedWorkerStartIsShownOnTheIconWithTheSystemsText) {
+  const TrayCalls tray{FailureBalloonLog::notify};
+  ServiceHandle service = start_service(std::make_shared<GuiContext>(), true, CaptureKey::PrintScreen, false, tray);
+  ASSERT_NE(service.window, nullptr);
+  ASSERT_TRUE(service.tray_icon_added);
+  const std::string system_text = system_error_text(ERROR_FILE_NOT_FOUND);
+  ASSERT_FALSE(system_text.empty());
+
+  FailureBalloonLog::modifies.clear();
+  FailureBalloonLog::answers.clear();
+  show_worker_start_failure(service.window, ERROR_FILE_NOT_FOUND, tray);
+  ASSERT_EQ(FailureBalloonLog::modifies.size(), 1u);
+  const NOTIFYICONDATAW& b = FailureBalloonLog::modifies[0];
+  EXPECT_EQ(b.cbSize, 976u);
+  EXPECT_EQ(b.hWnd, service.window);
+  EXPECT_EQ(b.uID, 1u);
+  EXPECT_EQ(b.uFlags, UINT(NIF_INFO));
+  EXPECT_EQ(b.dwInfoFlags, DWORD(NIIF_ERROR));
+  EXPECT_STREQ(b.szInfoTitle, L"D\u00fczenleyici ba\u015flat\u0131lamad\u0131");
+  EXPECT_EQ(std::wstring(b.szInfo), L"Windows hatas\u0131 2: " + std::wstring(to_wide(system_text).c_str()));
+  EXPECT_TRUE(FailureBalloonLog::answers[0]);  // the shell holds the icon and took the balloon
+
+  // A service whose window could not be made has no icon to speak on: nothing is asked of the shell.
+  FailureBalloonLog::modifies.clear();
+  show_worker_start_failure(nullptr, ERROR_FILE_NOT_FOUND, tray);
+  EXPECT_TRUE(FailureBalloonLog::modifies.empty());
 }
 
 }  // namespace

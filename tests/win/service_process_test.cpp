@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/editor_app_win.hpp"
@@ -272,6 +273,80 @@ TEST(ServiceSecondStart, GrantsTheForegroundToTheRunningServicesProcessBeforePos
   HandOverLog::calls.clear();
   hand_over_to_running_service({HandOverLog::allow, HandOverLog::post});
   EXPECT_TRUE(HandOverLog::calls.empty());
+}
+
+// A first instance that has just started: it holds the mutex (here this test process does) and makes its
+// service window, or ends, only at a later look of the second start; the stand-in acts at the pause
+// before that look.
+struct LateFirstInstance {
+  enum class Then { MakesItsWindow, Ends, Neither };
+  static inline Then then = Then::Neither;
+  static inline int pauses = 0;
+  static inline std::chrono::milliseconds paused{0};
+  static inline HANDLE mutex = nullptr;
+  static inline std::unique_ptr<ServiceHelperProcess> process;
+  static constexpr int acts_at = 3;
+  static void pause(std::chrono::milliseconds step) {
+    paused += step;
+    if (++pauses != acts_at) return;
+    if (then == Then::MakesItsWindow) {
+      process = std::make_unique<ServiceHelperProcess>("desktop 0");
+      ASSERT_EQ(process->ready().size(), 5u) << "waited for the stand-in's service window";
+    } else if (then == Then::Ends) {
+      CloseHandle(std::exchange(mutex, nullptr));
+    }
+  }
+};
+
+// A second start given at the moment the first starts finds the mutex but not yet the window: it waits
+// for the window, bounded, and passes Open on; a first instance that ends meanwhile leaves the service to
+// it; only one that does neither within the bound leaves the command undelivered (exit 0, nothing posted).
+TEST(ServiceSecondStart, WaitsForTheWindowOfAFirstInstanceThatHasJustStarted) {
+  using Then = LateFirstInstance::Then;
+  ASSERT_EQ(find_service_window(false, false, 0), nullptr);
+  for (const Then then : {Then::MakesItsWindow, Then::Ends, Then::Neither}) {
+    const int what = int(then);
+    LateFirstInstance::then = then;
+    LateFirstInstance::pauses = 0;
+    LateFirstInstance::paused = std::chrono::milliseconds{0};
+    LateFirstInstance::mutex = CreateMutexW(nullptr, FALSE, L"Local\\TilmoKespDesktopInstance");
+    ASSERT_NE(LateFirstInstance::mutex, nullptr);
+    ASSERT_NE(GetLastError(), DWORD(ERROR_ALREADY_EXISTS)) << "another desktop service holds the mutex";
+    HandOverLog::calls.clear();
+
+    const SingleInstance second =
+        acquire_single_instance({HandOverLog::allow, HandOverLog::post, LateFirstInstance::pause});
+    switch (then) {
+      case Then::MakesItsWindow: {
+        ASSERT_TRUE(LateFirstInstance::process);
+        const HWND window = find_service_window(false, false, 0);
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(second.first);
+        EXPECT_EQ(HandOverLog::calls,
+                  (std::vector<std::string>{"allow " + std::to_string(LateFirstInstance::process->pid()),
+                                            "post " + std::to_string(value_of(window)) + " " +
+                                                std::to_string(WM_SERVICE_COMMAND) + " 0 0"}));
+        EXPECT_EQ(LateFirstInstance::pauses, LateFirstInstance::acts_at);  // no look after the hand-over
+        break;
+      }
+      case Then::Ends:
+        EXPECT_TRUE(second.first);
+        EXPECT_NE(second.mutex, nullptr);
+        EXPECT_TRUE(HandOverLog::calls.empty());
+        EXPECT_EQ(LateFirstInstance::pauses, LateFirstInstance::acts_at);
+        if (second.mutex) CloseHandle(second.mutex);
+        break;
+      case Then::Neither:
+        EXPECT_FALSE(second.first);
+        EXPECT_EQ(second.mutex, nullptr);
+        EXPECT_TRUE(HandOverLog::calls.empty());
+        EXPECT_GE(LateFirstInstance::paused, SERVICE_WINDOW_WAIT);  // given up only at the bound
+        break;
+    }
+    LateFirstInstance::process.reset();
+    if (LateFirstInstance::mutex) CloseHandle(std::exchange(LateFirstInstance::mutex, nullptr));
+    ASSERT_EQ(find_service_window(false, false, 0), nullptr) << what;
+  }
 }
 
 TEST(ServiceFind, ByClassAndByProcess) {

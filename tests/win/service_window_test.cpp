@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -649,19 +650,81 @@ TEST(ServiceTrayIcon, AddedAgainWhenTheTaskbarIsCreatedAnew) {
   EXPECT_FALSE(shell_has_icon(window));
 }
 
+// The message filter the window asks for, with what it was given; it can be refused, as a system that
+// does not let the call through refuses it.
+std::mutex allowed_mutex;
+std::vector<std::pair<HWND, UINT>> allowed_seen;
+std::atomic<bool> filter_refuses{false};
+
+BOOL recording_allow(HWND window, UINT message) {
+  {
+    std::lock_guard lock(allowed_mutex);
+    allowed_seen.emplace_back(window, message);
+  }
+  if (filter_refuses) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return allow_message_from_lower_integrity(window, message);
+}
+const TrayCalls filtering_tray{recording_notify, recording_allow};
+
+std::vector<std::pair<HWND, UINT>> allowed() {
+  std::lock_guard lock(allowed_mutex);
+  return allowed_seen;
+}
+
+// Run elevated, the desktop window hears of Explorer's restart only if it lets that one registered message
+// through from lower integrity; it asks for that when it is made. A refused filter changes nothing else:
+// every hotkey, the icon, and the re-add at the next restart.
+TEST(ServiceTrayIcon, TheDesktopWindowLetsTheShellsRestartMessageThroughAndARefusalChangesNothingElse) {
+  for (const bool refuses : {false, true}) {
+    {
+      std::lock_guard lock(allowed_mutex);
+      allowed_seen.clear();
+    }
+    {
+      std::lock_guard lock(tray_calls_mutex);
+      tray_calls_seen.clear();
+    }
+    filter_refuses = refuses;
+    ServiceHandle service = start_service(std::make_shared<GuiContext>(), true, CaptureKey::PrintScreen, false,
+                                          filtering_tray);
+    filter_refuses = false;
+    ASSERT_NE(service.window, nullptr) << refuses;
+    EXPECT_EQ(allowed(), (std::vector<std::pair<HWND, UINT>>{{service.window, taskbar_created_message()}}))
+        << refuses;
+    EXPECT_TRUE(service.capture_hotkey_ok) << refuses;
+    EXPECT_TRUE(service.fullscreen_hotkey_ok) << refuses;
+    EXPECT_TRUE(service.backup_hotkey_ok) << refuses;
+    EXPECT_TRUE(service.tray_icon_added) << refuses;
+
+    NOTIFYICONDATAW gone = tray_icon_data(service.window, nullptr);
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &gone)) << refuses;
+    EXPECT_EQ(SendMessageW(service.window, taskbar_created_message(), 0, 0), 0) << refuses;
+    EXPECT_EQ(tray_adds().size(), 2u) << refuses;
+    EXPECT_TRUE(shell_has_icon(service.window)) << refuses;
+  }
+}
+
 // The editor's service window has no tray icon: the message adds none.
 TEST(ServiceTrayIcon, AnEditorWindowAddsNoIconWhenTheTaskbarIsCreated) {
   {
     std::lock_guard lock(tray_calls_mutex);
     tray_calls_seen.clear();
   }
+  {
+    std::lock_guard lock(allowed_mutex);
+    allowed_seen.clear();
+  }
   ServiceHandle editor = start_service(std::make_shared<GuiContext>(), false, CaptureKey::PrintScreen, true,
-                                       recording_tray);
+                                       filtering_tray);
   ASSERT_NE(editor.window, nullptr);
   SendMessageW(editor.window, taskbar_created_message(), 0, 0);
   EXPECT_TRUE(tray_adds().empty());
   EXPECT_FALSE(editor.tray_icon_added);
   EXPECT_FALSE(shell_has_icon(editor.window));
+  EXPECT_TRUE(allowed().empty());  // it has nothing to hear from the shell
 }
 
 }  // namespace
