@@ -247,7 +247,7 @@ const Action ACTIONS[] = {
        s.at = PointF{central->DC.CursorStartPos.x, central->DC.CursorStartPos.y};
      },
      [](Scene& s) {
-       // The crop starts where the toolkit sees the drag begin, 7 points on from the press.
+       // The crop starts where the button went down, though the toolkit sees the drag 7 points on.
        const PointF m = *s.at;
        s.rig.frame({move({m.x + 50, m.y + 40}), button({m.x + 50, m.y + 40}, true)});
        s.rig.frame({move({m.x + 50, m.y + 47})});
@@ -258,7 +258,7 @@ const Action ACTIONS[] = {
      [](Scene& s) {
        ASSERT_TRUE(s.rig.app().image);
        ASSERT_EQ(s.rig.app().image->width, 200u);
-       shows_editor_with(s, "200×150px");
+       shows_editor_with(s, "200×157px");
      }},
     {"the settings window closed", false, 1180, 800, {}, {},
      [](Scene& s) {
