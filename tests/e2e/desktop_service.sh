@@ -56,18 +56,36 @@ run_exe "$work" --quit
 wait_exit "$svc" 20
 expect_eq "$?" 0 "second service exit code"
 
-# A second start given at the moment the first starts may find the mutex before the service window: it
-# waits for that window and hands Open over, so the running service opens its editor.
+# Two starts at the same moment: whichever takes the mutex first is the service, and the other may find
+# the mutex before the service window. It waits for that window and hands Open over, so the running
+# service opens its editor, and it ends with 0 while the service stays.
 (cd "$work" && exec "$TK_WINE_RUN" "$TK_EXE" --background >"$work/svc.out" 2>"$work/svc.err") &
-svc=$!
-tk_on_exit "kill $svc"
-run_exe "$work" --background
-expect_eq "$rc" 0 "second start at the moment the first starts: exit code"
+one=$!
+(cd "$work" && exec "$TK_WINE_RUN" "$TK_EXE" --background >"$work/svc2.out" 2>"$work/svc2.err") &
+two=$!
+tk_on_exit "kill $one"
+tk_on_exit "kill $two"
 probe wait TilmoKespService 20 || fail "the service window did not appear"
-probe wait-title "Tilmo Kesp" 30 || fail "no editor window after a second start at the moment the first started"
+probe wait-title "Tilmo Kesp" 30 || fail "no editor window after two starts at the same moment"
+# The one that handed over ends by itself (bounded: 30 s); the other is the service.
+handed= service=
+for ((i = 0; i < 300; i++)); do
+  if ! kill -0 "$one" 2>/dev/null; then handed=$one service=$two; break; fi
+  if ! kill -0 "$two" 2>/dev/null; then handed=$two service=$one; break; fi
+  sleep 0.1
+done
+if [ -z "$handed" ]; then
+  fail "neither of two starts at the same moment ended within 30 s"
+else
+  wait "$handed"
+  expect_eq "$?" 0 "the start that handed over: exit code"
+  kill -0 "$service" 2>/dev/null || fail "the service ended when the other start handed over"
+fi
 run_exe "$work" --quit
-wait_exit "$svc" 20
-expect_eq "$?" 0 "service exit code after the early second start"
+if [ -n "$service" ]; then
+  wait_exit "$service" 20
+  expect_eq "$?" 0 "service exit code after two starts at the same moment"
+fi
 probe gone-title "Tilmo Kesp" 20 || fail "the editor window is still there after --quit"
 
 # A WM_CLOSE from outside ends the service like a Quit: the loop sees the channel closed.
